@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// "COM" + the port number box's text, untouched + ":9600,N,8,1", in narrow characters.
+QByteArray settingsText(const QString &portText);
+
+// Opens the port, pulses DTR, sends the board its start bytes 17, 1, (pause) 18, and last
+// calls startTimer. A port that does not open calls reportFailure (which may run a modal
+// loop) and the sequence goes on all the same.
+void openPortAndStartBoard(const QString &portText, const std::function<void()> &reportFailure,
+                           const std::function<void()> &startTimer);

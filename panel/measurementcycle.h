@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// " 2.50 V   ": a blank, the voltage with two decimals in the locale's decimal separator and
+// no grouping, then " V" and three blanks.
+QString volttext(double volts, const QLocale &locale = QLocale());
+
+// Where one tick hands its results, each the moment it is known.
+struct TickOutputs {
+    std::function<void(const QString &)> text2; // ADC2 voltage
+    std::function<void(const QString &)> text3; // ADC3 voltage times the sensitivity
+    std::function<void(const QString &)> text5; // frequency
+    std::function<void(double twips)> barWidth; // only when the bar changes
+};
+
+// One poll of the board: ADC2, ADC3, the frequency twice (the first answer dropped), then the
+// bar. adc3value is rewritten with the new reading and scaled by the sensitivity in place.
+void measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,
+                     const TickOutputs &out);

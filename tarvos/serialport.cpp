@@ -1,0 +1,259 @@
+#include "serialport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <glob.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tarvos {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+speed_t speedFor(int baud) {
+    switch (baud) {
+    case 50: return B50;
+    case 75: return B75;
+    case 110: return B110;
+    case 134: return B134;
+    case 150: return B150;
+    case 200: return B200;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 1800: return B1800;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 500000: return B500000;
+    case 921600: return B921600;
+    case 1000000: return B1000000;
+    case 2000000: return B2000000;
+    default: return B0;
+    }
+}
+
+std::string existingSerialDevices() {
+    std::string list;
+    for (const char *pattern : {"/dev/ttyUSB*", "/dev/ttyACM*", "/dev/ttyAMA*", "/dev/rfcomm*"}) {
+        glob_t g{};
+        if (glob(pattern, 0, nullptr, &g) == 0) {
+            for (std::size_t i = 0; i < g.gl_pathc; ++i) {
+                if (!list.empty())
+                    list += ", ";
+                list += g.gl_pathv[i];
+            }
+        }
+        globfree(&g);
+    }
+    return list;
+}
+
+std::string adviceFor(int error, int port, const std::string &device) {
+    const std::string var = "TARVOS_COM" + std::to_string(port);
+    if (error == EACCES || error == EPERM) {
+        std::string groupName = "dialout";
+        struct stat st{};
+        if (::stat(device.c_str(), &st) == 0) {
+            if (const struct group *gr = ::getgrgid(st.st_gid))
+                groupName = gr->gr_name;
+        }
+        return "add your user to the group '" + groupName + "' (sudo usermod -aG " + groupName +
+               " $USER) and log in again";
+    }
+    if (error == EBUSY || error == EWOULDBLOCK)
+        return "another program is using it; close that program first";
+    if (error == ENOTTY)
+        return "set " + var + " to a serial device";
+    const std::string found = existingSerialDevices();
+    if (found.empty())
+        return "no USB serial adapter is plugged in; connect the board, or set " + var +
+               " to its device";
+    return "serial devices here: " + found + "; set " + var + " to the board's one";
+}
+
+void reportOpenFailure(int port, const std::string &device, int error, const char *reason) {
+    std::fprintf(stderr, "tarvos: cannot open COM%d (%s): %s; %s\n", port, device.c_str(), reason,
+                 adviceFor(error, port, device).c_str());
+}
+
+} // namespace
+
+SerialPort::~SerialPort() { close(); }
+
+std::string SerialPort::devicePath(int port) {
+    const std::string var = "TARVOS_COM" + std::to_string(port);
+    if (const char *chosen = std::getenv(var.c_str()); chosen && *chosen)
+        return chosen;
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+bool SerialPort::open(const PortSettings &settings) {
+    close();
+    const std::string device = devicePath(settings.port);
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        reportOpenFailure(settings.port, device, error, std::strerror(error));
+        return false;
+    }
+    auto fail = [&](int error, const char *reason) {
+        ::close(fd);
+        reportOpenFailure(settings.port, device, error, reason);
+        return false;
+    };
+
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return fail(ENOTTY, "not a serial device");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(EBUSY, "in use by another program");
+    // Keeps other programs from opening the device while we hold it.
+    ::ioctl(fd, TIOCEXCL);
+
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= (settings.dataBits == 7 ? CS7 : CS8) | CREAD | CLOCAL;
+    if (settings.parity != 'N')
+        tio.c_cflag |= PARENB | (settings.parity == 'O' ? PARODD : 0);
+    if (settings.stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = speedFor(settings.baud);
+    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        const int error = errno;
+        return fail(error, std::strerror(error));
+    }
+    ::tcflush(fd, TCIOFLUSH);
+
+    m_fd = fd;
+    m_port = settings.port;
+    m_device = device;
+    m_head = m_tail = 0;
+    return true;
+}
+
+void SerialPort::close() {
+    if (m_fd < 0)
+        return;
+    // Unsent output would make close() wait for the driver's closing time-out.
+    ::tcflush(m_fd, TCOFLUSH);
+    ::close(m_fd);
+    m_fd = -1;
+    m_head = m_tail = 0;
+}
+
+void SerialPort::lose(const char *why) {
+    std::fprintf(stderr, "tarvos: COM%d (%s) has gone: %s; the port is closed\n", m_port,
+                 m_device.c_str(), why);
+    close();
+}
+
+void SerialPort::setModemLine(int line, bool on) {
+    if (m_fd < 0)
+        return;
+    // Pseudo-terminals have no modem lines; the failure is harmless there.
+    ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+void SerialPort::setDtr(bool on) { setModemLine(TIOCM_DTR, on); }
+void SerialPort::setRts(bool on) { setModemLine(TIOCM_RTS, on); }
+
+void SerialPort::sendByte(std::uint8_t value) {
+    const auto deadline = Clock::now() + std::max(m_timeout, std::chrono::milliseconds(1000));
+    while (m_fd >= 0) {
+        const ssize_t n = ::write(m_fd, &value, 1);
+        if (n == 1)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            lose(std::strerror(errno));
+            return;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return; // the driver takes nothing: drop the byte rather than hang
+        pollfd p{m_fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) > 0 && (p.revents & (POLLHUP | POLLERR))) {
+            lose("hang-up");
+            return;
+        }
+    }
+    while (m_fd >= 0 && ::tcdrain(m_fd) != 0) {
+        if (errno != EINTR) {
+            lose(std::strerror(errno));
+            return;
+        }
+    }
+}
+
+int SerialPort::readByte() {
+    if (m_head < m_tail)
+        return m_buffer[m_head++];
+    if (m_fd < 0)
+        return -1;
+    const auto deadline = Clock::now() + m_timeout;
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() < 0)
+            left = std::chrono::milliseconds(0);
+        pollfd p{m_fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue; // the deadline already counts the time waited
+            lose(std::strerror(errno));
+            return -1;
+        }
+        if (r == 0)
+            return -1;
+        if (p.revents & POLLIN) {
+            const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n > 0) {
+                m_head = 0;
+                m_tail = static_cast<std::size_t>(n);
+                return m_buffer[m_head++];
+            }
+            if (n == 0) {
+                lose("end of file");
+                return -1;
+            }
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            lose(std::strerror(errno));
+            return -1;
+        }
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            lose("hang-up");
+            return -1;
+        }
+    }
+}
+
+void SerialPort::clearBuffer() {
+    m_head = m_tail = 0;
+    if (m_fd >= 0)
+        ::tcflush(m_fd, TCIFLUSH);
+}
+
+} // namespace tarvos

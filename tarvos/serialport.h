@@ -1,0 +1,51 @@
+#pragma once
+
+#include "settings.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarvos {
+
+// One serial device opened through termios. Every operation is harmless while closed.
+class SerialPort {
+public:
+    SerialPort() = default;
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+    ~SerialPort();
+
+    // Opens the device that settings.port names; on failure writes one line to stderr.
+    bool open(const PortSettings &settings);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    void setDtr(bool on);
+    void setRts(bool on);
+    void sendByte(std::uint8_t value);
+    // The next byte, or -1 when none arrives within the time-out or the port is closed.
+    int readByte();
+    void clearBuffer();
+
+    // The device that COM<port> names: $TARVOS_COM<port>, else /dev/ttyS<port-1>.
+    static std::string devicePath(int port);
+
+private:
+    void setModemLine(int line, bool on);
+    // The device has gone (unplugged, hung up): close it so later calls return at once.
+    void lose(const char *why);
+
+    int m_fd = -1;
+    int m_port = 0;
+    std::string m_device;
+    std::chrono::milliseconds m_timeout{1000};
+    std::array<std::uint8_t, 256> m_buffer{};
+    std::size_t m_head = 0;
+    std::size_t m_tail = 0;
+};
+
+} // namespace tarvos

@@ -1,0 +1,104 @@
+// The C interface: one port for the whole process, a trace line per call.
+#include "tarvos.h"
+
+#include "serialport.h"
+#include "trace.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+tarvos::SerialPort &port() {
+    static tarvos::SerialPort instance;
+    return instance;
+}
+
+tarvos::Trace &trace() {
+    static tarvos::Trace instance;
+    return instance;
+}
+
+std::string num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+} // namespace
+
+extern "C" {
+
+int16_t OPENCOM(const char *settings) {
+    port().close();
+    int16_t result = 0;
+    if (settings) {
+        if (auto parsed = tarvos::parseSettings(settings)) {
+            result = port().open(*parsed) ? 1 : 0;
+        } else {
+            std::fprintf(stderr,
+                         "tarvos: %s is not a port setting; expected "
+                         "COM<1-255>:<baud>,<N|E|O>,<7|8>,<1|2> such as COM3:9600,N,8,1\n",
+                         tarvos::quoted(settings).c_str());
+        }
+    }
+    if (trace().enabled())
+        trace().write("OPENCOM", settings ? tarvos::quoted(settings) : "NULL", num(result));
+    return result;
+}
+
+void CLOSECOM(void) {
+    port().close();
+    trace().write("CLOSECOM");
+}
+
+void TIMEOUTS(int16_t ms) {
+    port().setTimeout(std::chrono::milliseconds(ms < 0 ? 0 : ms));
+    if (trace().enabled())
+        trace().write("TIMEOUTS", num(ms));
+}
+
+void TIMEINIT(void) { trace().write("TIMEINIT"); }
+
+void DTR(int16_t on) {
+    port().setDtr(on != 0);
+    if (trace().enabled())
+        trace().write("DTR", num(on));
+}
+
+void RTS(int16_t on) {
+    port().setRts(on != 0);
+    if (trace().enabled())
+        trace().write("RTS", num(on));
+}
+
+void DELAY(double ms) {
+    if (std::isfinite(ms) && ms > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+    if (trace().enabled())
+        trace().write("DELAY", num(ms));
+}
+
+void SENDBYTE(int16_t value) {
+    if (value >= 0 && value <= 255)
+        port().sendByte(static_cast<std::uint8_t>(value));
+    if (trace().enabled())
+        trace().write("SENDBYTE", num(value), port().isOpen() ? "" : "no port");
+}
+
+int16_t READBYTE(void) {
+    const int16_t value = static_cast<int16_t>(port().readByte());
+    if (trace().enabled())
+        trace().write("READBYTE", {}, num(value));
+    return value;
+}
+
+void CLEARBUFFER(void) {
+    port().clearBuffer();
+    trace().write("CLEARBUFFER");
+}
+
+} // extern "C"

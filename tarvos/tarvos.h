@@ -1,0 +1,83 @@
+/*
+ * tarvos.h - a small serial-port library with a C interface.
+ *
+ * The library holds at most one open port at a time; no handle is passed.
+ * Every operation may be called with no port open: it then returns at once
+ * and does nothing (READBYTE returns -1).
+ *
+ * All integers are 16-bit signed and passed by value. Times are in
+ * milliseconds. The library is not thread-safe: call it from one thread.
+ *
+ * Environment:
+ *   TARVOS_COM<n>  device that COM<n> names (e.g. TARVOS_COM3=/dev/ttyUSB0);
+ *                  without it, COM<n> is /dev/ttyS<n-1> on Linux.
+ *   TARVOS_TRACE   file to which every call is appended, one line each, with
+ *                  a monotonic time stamp in ms, the argument and the result.
+ */
+#ifndef TARVOS_H
+#define TARVOS_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define TARVOS_API __declspec(dllexport)
+#else
+#define TARVOS_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Opens a port. `settings` must read exactly COM<n>:<baud>,<parity>,<data>,<stop>
+ * with n from 1 to 255 in decimal digits (no leading zero), baud a standard
+ * rate such as 9600, parity N, E or O, data bits 7 or 8, stop bits 1 or 2,
+ * e.g. "COM3:9600,N,8,1". Any other text returns 0 and touches no file or
+ * device. The port is opened exclusively, in raw mode, without flow control.
+ * A port that is already open is closed first.
+ * Returns 1 when the port is open, 0 when it is not; on failure one line on
+ * standard error names the port, the device, the reason and what to do.
+ */
+TARVOS_API int16_t OPENCOM(const char *settings);
+
+/* Discards unsent output and closes the port. No port open: does nothing. */
+TARVOS_API void CLOSECOM(void);
+
+/* Sets how long READBYTE waits for a byte, in ms (default 1000; negative
+ * counts as 0). Applies also when no port is open, to the next port. */
+TARVOS_API void TIMEOUTS(int16_t ms);
+
+/* Kept for callers that initialise timing after opening; nothing to do. */
+TARVOS_API void TIMEINIT(void);
+
+/* Sets the DTR line off (0) or on (any other value). No port open, or a
+ * device without modem lines (a pseudo-terminal): does nothing. */
+TARVOS_API void DTR(int16_t on);
+
+/* Sets the RTS line off (0) or on (any other value); as DTR otherwise. */
+TARVOS_API void RTS(int16_t on);
+
+/* Returns after `ms` milliseconds (fractions count); NaN, zero or negative
+ * return at once. Works with or without a port. */
+TARVOS_API void DELAY(double ms);
+
+/* Sends `value` (0 to 255) as one byte and waits until it has left the
+ * driver. A value outside 0 to 255 is not sent. No port open: does nothing. */
+TARVOS_API void SENDBYTE(int16_t value);
+
+/* Returns the next received byte (0 to 255), waiting up to the time-out set
+ * by TIMEOUTS. Returns -1 when no byte arrives in time, and at once when no
+ * port is open. A device that has gone (adapter unplugged, peer hung up)
+ * closes the port. */
+TARVOS_API int16_t READBYTE(void);
+
+/* Drops received bytes not yet read, in the library and in the driver.
+ * No port open: does nothing. */
+TARVOS_API void CLEARBUFFER(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TARVOS_H */

@@ -1,0 +1,78 @@
+#include "fake_tarvos.h"
+
+#include <deque>
+#include <sstream>
+
+#define FAKE_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+struct State {
+    std::vector<std::string> calls;
+    std::deque<int> replies;
+    std::int16_t openResult = 1;
+    std::function<void(const std::string &)> observer;
+};
+
+State &state() {
+    static State s;
+    return s;
+}
+
+template <typename T> void record(const char *name, const T &argument) {
+    std::ostringstream line;
+    line << name << ' ' << argument;
+    state().calls.push_back(line.str());
+    if (state().observer)
+        state().observer(state().calls.back());
+}
+
+void record(const char *name) {
+    state().calls.emplace_back(name);
+    if (state().observer)
+        state().observer(state().calls.back());
+}
+
+} // namespace
+
+namespace fake {
+
+void reset() {
+    state() = State{};
+}
+void setOpenResult(std::int16_t result) { state().openResult = result; }
+void queueReplies(const std::vector<int> &bytes) {
+    state().replies.insert(state().replies.end(), bytes.begin(), bytes.end());
+}
+std::size_t pendingReplies() { return state().replies.size(); }
+std::vector<std::string> calls() { return state().calls; }
+void setObserver(std::function<void(const std::string &)> observer) {
+    state().observer = std::move(observer);
+}
+
+} // namespace fake
+
+extern "C" {
+
+FAKE_EXPORT int16_t OPENCOM(const char *settings) {
+    record("OPENCOM", settings ? settings : "(null)");
+    return state().openResult;
+}
+FAKE_EXPORT void CLOSECOM() { record("CLOSECOM"); }
+FAKE_EXPORT void TIMEOUTS(int16_t ms) { record("TIMEOUTS", ms); }
+FAKE_EXPORT void TIMEINIT() { record("TIMEINIT"); }
+FAKE_EXPORT void DTR(int16_t on) { record("DTR", on); }
+FAKE_EXPORT void RTS(int16_t on) { record("RTS", on); }
+FAKE_EXPORT void DELAY(double ms) { record("DELAY", ms); }
+FAKE_EXPORT void SENDBYTE(int16_t value) { record("SENDBYTE", value); }
+FAKE_EXPORT int16_t READBYTE() {
+    record("READBYTE");
+    if (state().replies.empty())
+        return -1;
+    const int value = state().replies.front();
+    state().replies.pop_front();
+    return static_cast<int16_t>(value);
+}
+FAKE_EXPORT void CLEARBUFFER() { record("CLEARBUFFER"); }
+
+} // extern "C"

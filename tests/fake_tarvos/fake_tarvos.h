@@ -1,0 +1,24 @@
+#pragma once
+
+// Control side of the recording stand-in for the serial library: it records every call in
+// order and plays scripted reply bytes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// Forgets the calls and replies; OPENCOM gives 1 again.
+void reset();
+void setOpenResult(std::int16_t result);
+// Bytes that READBYTE returns, in order; once they run out it returns -1.
+void queueReplies(const std::vector<int> &bytes);
+std::size_t pendingReplies();
+// "OPENCOM COM3:9600,N,8,1", "RTS 1", "SENDBYTE 56", "READBYTE", "DELAY 100", ...
+std::vector<std::string> calls();
+// Called after each call is recorded, with the call's text.
+void setObserver(std::function<void(const std::string &)> observer);
+
+} // namespace fake

@@ -1,0 +1,62 @@
+#pragma once
+
+// A pseudo-terminal whose master side a test holds, standing in for the board's end.
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+class Pty {
+public:
+    Pty() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        m_slave = ::ptsname(m_master);
+        termios tio{};
+        ::tcgetattr(m_master, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(m_master, TCSANOW, &tio);
+    }
+    Pty(const Pty &) = delete;
+    Pty &operator=(const Pty &) = delete;
+    ~Pty() { closeMaster(); }
+
+    bool ok() const { return m_master >= 0 && !m_slave.empty(); }
+    const std::string &slave() const { return m_slave; }
+    void closeMaster() {
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
+
+    void write(const QByteArray &bytes) {
+        [[maybe_unused]] auto n = ::write(m_master, bytes.constData(), bytes.size());
+    }
+    // Collects what arrives until `count` bytes are in or nothing comes for `quiet`.
+    QByteArray read(int count, std::chrono::milliseconds quiet = std::chrono::milliseconds(500)) {
+        QByteArray got;
+        while (got.size() < count) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0 || !(p.revents & POLLIN))
+                break;
+            char buf[256];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        return got;
+    }
+
+private:
+    int m_master = -1;
+    std::string m_slave;
+};

@@ -1,0 +1,279 @@
+// The real serial library against a pseudo-terminal that the test holds.
+#include "pty.h"
+#include "tarvos.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/file.h>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs `f` with standard error going to a file, and returns what was written.
+template <typename F> QByteArray captureStderr(F f) {
+    QTemporaryDir dir;
+    const QByteArray path = (dir.path() + "/stderr").toLocal8Bit();
+    fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+    f();
+    fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QFile file(QString::fromLocal8Bit(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+qint64 msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+} // namespace
+
+class TestTarvosPty : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { CLOSECOM(); }
+    void cleanupTestCase();
+
+    void bytesBothWays();
+    void everyByteValuePassesUntranslated();
+    void readTimesOut();
+    void clearBufferDropsWhatIsWaiting();
+    void vanishedPeerClosesThePort();
+    void noPortReturnsAtOnce();
+    void outOfRangeValueIsNotSent();
+    void modemLinesOnPtyKeepThePortOpen();
+    void reopenClosesTheOldPortFirst();
+    void refusedSettingsTouchNoDevice();
+    void missingDeviceNamesPortDeviceAndAdvice();
+    void portHeldByAnotherProgramFails();
+    void regularFileIsNotASerialDevice();
+    void delayWaits();
+    void traceRecordsEveryCall();
+
+private:
+    QTemporaryDir m_dir;
+    Pty *m_pty = nullptr;
+};
+
+void TestTarvosPty::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // The library reads the variable on its first call.
+    qputenv("TARVOS_TRACE", (m_dir.path() + "/trace.log").toLocal8Bit());
+}
+
+void TestTarvosPty::init() {
+    delete m_pty;
+    m_pty = new Pty;
+    QVERIFY(m_pty->ok());
+    qputenv("TARVOS_COM7", QByteArray::fromStdString(m_pty->slave()));
+    TIMEOUTS(300);
+}
+
+void TestTarvosPty::cleanupTestCase() {
+    CLOSECOM();
+    delete m_pty;
+    m_pty = nullptr;
+}
+
+void TestTarvosPty::bytesBothWays() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    SENDBYTE(56);
+    QCOMPARE(m_pty->read(1), QByteArray("\x38"));
+    m_pty->write(QByteArray("\x03\xff", 2));
+    QCOMPARE(READBYTE(), int16_t(3));
+    QCOMPARE(READBYTE(), int16_t(255));
+}
+
+void TestTarvosPty::everyByteValuePassesUntranslated() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    QByteArray all;
+    for (int v = 0; v < 256; ++v) {
+        all.append(char(v));
+        SENDBYTE(int16_t(v));
+    }
+    QCOMPARE(m_pty->read(256), all);
+    m_pty->write(all);
+    for (int v = 0; v < 256; ++v)
+        QCOMPARE(READBYTE(), int16_t(v));
+    QCOMPARE(m_pty->read(1, 50ms), QByteArray()); // nothing echoed back
+}
+
+void TestTarvosPty::readTimesOut() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    TIMEOUTS(100);
+    const auto start = Clock::now();
+    QCOMPARE(READBYTE(), int16_t(-1));
+    QVERIFY(msSince(start) >= 95);
+    TIMEOUTS(0);
+    QCOMPARE(READBYTE(), int16_t(-1));
+}
+
+void TestTarvosPty::clearBufferDropsWhatIsWaiting() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    TIMEOUTS(100);
+    // Some bytes taken into the library's own buffer, more still in the driver.
+    m_pty->write("\x01\x02\x03");
+    QCOMPARE(READBYTE(), int16_t(1));
+    m_pty->write("\x04\x05");
+    QTest::qWait(50);
+    CLEARBUFFER();
+    QCOMPARE(READBYTE(), int16_t(-1));
+    m_pty->write("\x09");
+    QCOMPARE(READBYTE(), int16_t(9));
+}
+
+void TestTarvosPty::vanishedPeerClosesThePort() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    TIMEOUTS(1000);
+    m_pty->closeMaster();
+    auto start = Clock::now();
+    QCOMPARE(READBYTE(), int16_t(-1));
+    QVERIFY2(msSince(start) < 900, "a hang-up must not wait for the time-out");
+    // From now on the calls behave as with no port: prompt, harmless.
+    start = Clock::now();
+    for (int i = 0; i < 20; ++i) {
+        SENDBYTE(56);
+        QCOMPARE(READBYTE(), int16_t(-1));
+    }
+    QVERIFY(msSince(start) < 900);
+    // A new device under the same name opens again.
+    init();
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    SENDBYTE(57);
+    QCOMPARE(m_pty->read(1), QByteArray("\x39"));
+}
+
+void TestTarvosPty::noPortReturnsAtOnce() {
+    CLOSECOM();
+    TIMEOUTS(2000);
+    const auto start = Clock::now();
+    CLEARBUFFER();
+    RTS(1);
+    DTR(0);
+    SENDBYTE(56);
+    QCOMPARE(READBYTE(), int16_t(-1));
+    CLOSECOM();
+    QVERIFY(msSince(start) < 1000);
+    QCOMPARE(m_pty->read(1, 50ms), QByteArray());
+}
+
+void TestTarvosPty::outOfRangeValueIsNotSent() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    SENDBYTE(256);
+    SENDBYTE(-1);
+    SENDBYTE(1000);
+    SENDBYTE(7);
+    QCOMPARE(m_pty->read(4, 100ms), QByteArray("\x07"));
+}
+
+void TestTarvosPty::modemLinesOnPtyKeepThePortOpen() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    DTR(0);
+    DTR(1);
+    RTS(0);
+    RTS(1);
+    SENDBYTE(17);
+    QCOMPARE(m_pty->read(1), QByteArray("\x11"));
+}
+
+void TestTarvosPty::reopenClosesTheOldPortFirst() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    // Opening again would fail on our own exclusive lock if the old descriptor stayed.
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    SENDBYTE(18);
+    QCOMPARE(m_pty->read(1), QByteArray("\x12"));
+}
+
+void TestTarvosPty::refusedSettingsTouchNoDevice() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    QByteArray err;
+    err = captureStderr([] { QCOMPARE(OPENCOM("COM7 :9600,N,8,1"), int16_t(0)); });
+    QVERIFY2(err.contains("is not a port setting"), err.constData());
+    // The refused call also closed the port that was open.
+    SENDBYTE(1);
+    QCOMPARE(m_pty->read(1, 50ms), QByteArray());
+    QCOMPARE(OPENCOM(nullptr), int16_t(0));
+}
+
+void TestTarvosPty::missingDeviceNamesPortDeviceAndAdvice() {
+    qputenv("TARVOS_COM9", (m_dir.path() + "/no-such-device").toLocal8Bit());
+    const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM9:9600,N,8,1"), int16_t(0)); });
+    QVERIFY2(err.contains("COM9"), err.constData());
+    QVERIFY2(err.contains("no-such-device"), err.constData());
+    QVERIFY2(err.contains("TARVOS_COM9"), err.constData());
+    QCOMPARE(err.count('\n'), 1);
+}
+
+void TestTarvosPty::portHeldByAnotherProgramFails() {
+    const int other = ::open(m_pty->slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(0)); });
+    ::close(other);
+    QVERIFY2(err.contains("in use"), err.constData());
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+}
+
+void TestTarvosPty::regularFileIsNotASerialDevice() {
+    const QString path = m_dir.path() + "/plain-file";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    qputenv("TARVOS_COM8", path.toLocal8Bit());
+    const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM8:9600,N,8,1"), int16_t(0)); });
+    QVERIFY2(err.contains("not a serial device"), err.constData());
+    SENDBYTE(65);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep"));
+}
+
+void TestTarvosPty::delayWaits() {
+    auto start = Clock::now();
+    DELAY(30);
+    QVERIFY(msSince(start) >= 29);
+    start = Clock::now();
+    DELAY(-5);
+    DELAY(std::numeric_limits<double>::quiet_NaN());
+    QVERIFY(msSince(start) < 1000);
+}
+
+void TestTarvosPty::traceRecordsEveryCall() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    SENDBYTE(64);
+    m_pty->write("\x05");
+    QCOMPARE(READBYTE(), int16_t(5));
+    CLOSECOM();
+    QFile trace(m_dir.path() + "/trace.log");
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = trace.readAll().split('\n');
+    auto has = [&](const QByteArray &tail) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) {
+            const int blank = l.indexOf(' ');
+            bool stamped = false;
+            l.left(blank).toDouble(&stamped);
+            return stamped && l.mid(blank + 1) == tail;
+        });
+    };
+    QVERIFY(has("OPENCOM \"COM7:9600,N,8,1\" -> 1"));
+    QVERIFY(has("SENDBYTE 64"));
+    QVERIFY(has("READBYTE -> 5"));
+    QVERIFY(has("CLOSECOM"));
+    QVERIFY(has("TIMEOUTS 300"));
+}
+
+QTEST_GUILESS_MAIN(TestTarvosPty)
+#include "test_tarvos_pty.moc"
