@@ -1,0 +1,17 @@
+#include "form1.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
+
+    Form1 window;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().topLeft() +
+                    QPoint(twipsToPixels(1590), twipsToPixels(1500)));
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QScrollBar>
+
+// A horizontal scroll bar that reports each change of its value once: an arrow or track click,
+// a key, the wheel, or the release of a dragged thumb (not every step of the drag).
+class ScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit ScrollBar(QWidget *parent = nullptr);
+
+signals:
+    void changed(int value);
+
+private:
+    void report(int value);
+
+    int m_reported = 0;
+};

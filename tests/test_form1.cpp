@@ -1,0 +1,285 @@
+#include "fake_tarvos.h"
+#include "form1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using Calls = std::vector<std::string>;
+
+namespace {
+
+std::vector<int> tickReplies(int adc2, int adc3, int freq) {
+    return {adc2 >> 8, adc2 & 0xff, adc3 >> 8, adc3 & 0xff, freq >> 8, freq & 0xff, 0,
+            freq >> 8, freq & 0xff, 0};
+}
+
+const Calls kTick{"CLEARBUFFER", "RTS 1",    "SENDBYTE 56",  "READBYTE", "READBYTE",
+                  "RTS 1",       "SENDBYTE 57", "READBYTE", "READBYTE", "RTS 0",
+                  "SENDBYTE 249", "READBYTE", "READBYTE",   "READBYTE", "RTS 0",
+                  "SENDBYTE 249", "READBYTE", "READBYTE",   "READBYTE"};
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
+    }
+    void init();
+    void cleanup();
+
+    void layoutAndStartState();
+    void noTickBeforeFirstPress();
+    void openComAndFirstTick_data();
+    void openComAndFirstTick();
+    void pwmScrollBarSendsTheSetting();
+    void pwmAtMaximum();
+    void pwmDragSendsOnceOnRelease();
+    void sensitivityOnlyUpdatesItsLabel();
+    void failedOpenShowsMessageAndStartsTimer();
+    void ticksRunWhileMessageBoxIsOpen();
+    void closingWithoutPressClosesThePort();
+    void tabOrder();
+
+private:
+    template <typename T> T *child(const char *name) {
+        auto *w = m_form->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no child %s", name);
+        return w;
+    }
+    QString text(const char *name) { return child<QLineEdit>(name)->text(); }
+    QString caption(const char *name) { return child<QLabel>(name)->text(); }
+    void pressOpenCom() { QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton); }
+    bool waitForTick(const char *box = "Text2", const QString &before = QStringLiteral("  ")) {
+        return QTest::qWaitFor([&] { return text(box) != before; }, 3000);
+    }
+
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestForm1::init() {
+    fake::reset();
+    m_form = std::make_unique<Form1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestForm1::cleanup() { m_form.reset(); }
+
+void TestForm1::layoutAndStartState() {
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tiny13, AD und PWM neu"));
+    QCOMPARE(m_form->size(), QSize(455, 256)); // 6825 x 3840 twips
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(child<QWidget>("Shape1")->geometry(), QRect(268, 92, 167, 33));
+    QCOMPARE(child<QWidget>("Shape2")->geometry(), QRect(269, 93, 2, 32));
+    QCOMPARE(child<QWidget>("Line2")->geometry(), QRect(310, 92, 1, 32));
+    QCOMPARE(child<QWidget>("HScroll1")->geometry(), QRect(58, 152, 132, 25));
+    QCOMPARE(child<QWidget>("Text1")->geometry(), QRect(187, 201, 17, 24));
+
+    QCOMPARE(text("Text2"), QStringLiteral("  "));
+    QCOMPARE(text("Text3"), QString());
+    QCOMPARE(text("Text5"), QString());
+    QCOMPARE(text("Text1"), QStringLiteral("3"));
+    QCOMPARE(caption("Label5"), QStringLiteral("1"));
+    QCOMPARE(caption("Label6"), QStringLiteral("1"));
+    QCOMPARE(child<QPushButton>("Command1")->text(), QStringLiteral("Open COM"));
+
+    auto *pwm = child<QScrollBar>("HScroll1");
+    auto *sens = child<QScrollBar>("HScroll2");
+    QCOMPARE(pwm->minimum(), 1);
+    QCOMPARE(pwm->maximum(), 248);
+    QCOMPARE(sens->maximum(), 50);
+    QCOMPARE(pwm->value(), 1);
+    QCOMPARE(pwm->pageStep(), 1);
+    QCOMPARE(sens->singleStep(), 1);
+
+    auto *timer = child<QTimer>("Timer1");
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->intervalAsDuration(), std::chrono::milliseconds(1100));
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+}
+
+void TestForm1::noTickBeforeFirstPress() {
+    QTest::qWait(1400);
+    QCOMPARE(fake::calls(), Calls{});
+    QCOMPARE(text("Text2"), QStringLiteral("  "));
+    QCOMPARE(text("Text3"), QString());
+    QCOMPARE(text("Text5"), QString());
+}
+
+void TestForm1::openComAndFirstTick_data() {
+    QTest::addColumn<int>("adc2");
+    QTest::addColumn<int>("adc3");
+    QTest::addColumn<int>("freq");
+    QTest::addColumn<int>("sensitivity");
+    QTest::addColumn<QString>("text2");
+    QTest::addColumn<QString>("text3");
+    QTest::addColumn<QString>("text5");
+    QTest::addColumn<int>("barPixels");
+    QTest::newRow("s 1") << 1023 << 1000 << 1234 << 1 << " 5.00 V   " << " 4.89 V   " << " 1234 kHz" << 160;
+    QTest::newRow("s 2") << 512 << 1000 << 258 << 2 << " 2.50 V   " << " 9.78 V   " << " 258 kHz" << 320;
+    QTest::newRow("s 50 keeps bar") << 0 << 512 << 1 << 50 << " 0.00 V   " << " 125.12 V   " << " 1 kHz" << 2;
+    QTest::newRow("zero") << 0 << 0 << 0 << 1 << " 0.00 V   " << " 0.00 V   " << " 0 kHz" << 0;
+}
+
+void TestForm1::openComAndFirstTick() {
+    QFETCH(int, adc2);
+    QFETCH(int, adc3);
+    QFETCH(int, freq);
+    QFETCH(int, sensitivity);
+    QFETCH(QString, text2);
+    QFETCH(QString, text3);
+    QFETCH(QString, text5);
+    QFETCH(int, barPixels);
+    child<QScrollBar>("HScroll2")->setValue(sensitivity);
+    fake::queueReplies(tickReplies(adc2, adc3, freq));
+    pressOpenCom();
+    QVERIFY(child<QTimer>("Timer1")->isActive());
+    QCOMPARE(fake::calls().front(), std::string("OPENCOM COM3:9600,N,8,1"));
+    QVERIFY(waitForTick());
+    QCOMPARE(text("Text2"), text2);
+    QCOMPARE(text("Text3"), text3);
+    QCOMPARE(text("Text5"), text5);
+    QCOMPARE(child<QWidget>("Shape2")->width(), barPixels);
+    QCOMPARE(child<QWidget>("Shape2")->x(), 269);
+    // The start of a readout stays in view.
+    QCOMPARE(child<QLineEdit>("Text3")->cursorPosition(), 0);
+    const Calls calls = fake::calls();
+    const Calls tail(calls.end() - static_cast<long>(kTick.size()), calls.end());
+    QCOMPARE(tail, kTick);
+}
+
+void TestForm1::pwmScrollBarSendsTheSetting() {
+    auto *pwm = child<QScrollBar>("HScroll1");
+    QString labelWhileSending;
+    fake::setObserver([&](const std::string &call) {
+        if (call == "SENDBYTE 2")
+            labelWhileSending = caption("Label5");
+    });
+    pwm->setFocus();
+    QTest::keyClick(pwm, Qt::Key_Right);
+    QCOMPARE(pwm->value(), 2);
+    QCOMPARE(fake::calls(), (Calls{"RTS 1", "SENDBYTE 64", "SENDBYTE 2"}));
+    QCOMPARE(labelWhileSending, QStringLiteral("1")); // the setting goes out before the label
+    QCOMPARE(caption("Label5"), QStringLiteral(" 2"));
+}
+
+void TestForm1::pwmAtMaximum() {
+    auto *pwm = child<QScrollBar>("HScroll1");
+    pwm->setFocus();
+    QTest::keyClick(pwm, Qt::Key_End);
+    QCOMPARE(fake::calls(), (Calls{"RTS 1", "SENDBYTE 64", "SENDBYTE 248"}));
+    QCOMPARE(caption("Label5"), QStringLiteral(" 248"));
+    QTest::keyClick(pwm, Qt::Key_Right); // already at the end: no change, nothing sent
+    QCOMPARE(fake::calls().size(), std::size_t(3));
+}
+
+void TestForm1::pwmDragSendsOnceOnRelease() {
+    auto *pwm = child<QScrollBar>("HScroll1");
+    // The thumb sits at the left end, just right of the arrow button.
+    const QPoint thumb(pwm->height() + 4, pwm->height() / 2);
+    QTest::mousePress(pwm, Qt::LeftButton, {}, thumb);
+    for (int dx = 5; dx <= 60; dx += 5)
+        QTest::mouseMove(pwm, thumb + QPoint(dx, 0));
+    QCOMPARE(fake::calls(), Calls{});
+    QTest::mouseRelease(pwm, Qt::LeftButton, {}, thumb + QPoint(60, 0));
+    QVERIFY(pwm->value() > 1);
+    const std::string setting = "SENDBYTE " + std::to_string(pwm->value());
+    QCOMPARE(fake::calls(), (Calls{"RTS 1", "SENDBYTE 64", setting}));
+}
+
+void TestForm1::sensitivityOnlyUpdatesItsLabel() {
+    auto *sens = child<QScrollBar>("HScroll2");
+    sens->setFocus();
+    QTest::keyClick(sens, Qt::Key_End);
+    QCOMPARE(caption("Label6"), QStringLiteral(" 50"));
+    QCOMPARE(fake::calls(), Calls{});
+    fake::queueReplies(tickReplies(0, 512, 0));
+    pressOpenCom();
+    QVERIFY(waitForTick());
+    QCOMPARE(text("Text3"), QStringLiteral(" 125.12 V   "));
+}
+
+void TestForm1::failedOpenShowsMessageAndStartsTimer() {
+    fake::setOpenResult(0);
+    QString title, message;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(100, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        message = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    pressOpenCom();
+    QCOMPARE(message, QStringLiteral("Schnittstelle nicht verfügbar"));
+    QCOMPARE(title, QStringLiteral("Tiny13 Panel"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(child<QTimer>("Timer1")->isActive());
+    const Calls calls = fake::calls();
+    QCOMPARE(calls.back(), std::string("SENDBYTE 18"));
+}
+
+void TestForm1::ticksRunWhileMessageBoxIsOpen() {
+    pressOpenCom(); // the timer is on from here
+    fake::setOpenResult(0);
+    fake::queueReplies(tickReplies(512, 0, 0));
+    bool boxSeen = false;
+    // Keep the message box open past one tick, then close it.
+    QTimer::singleShot(1500, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxSeen = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    const std::size_t before = fake::calls().size();
+    pressOpenCom();
+    QVERIFY(boxSeen);
+    const Calls calls = fake::calls();
+    Calls second(calls.begin() + static_cast<long>(before), calls.end());
+    // OPENCOM, then whole ticks, then the rest of the sequence from TIMEOUTS on.
+    QCOMPARE(second.front(), std::string("OPENCOM COM3:9600,N,8,1"));
+    const auto timeouts = std::find(second.begin(), second.end(), "TIMEOUTS 300");
+    QVERIFY(timeouts != second.end());
+    const Calls between(second.begin() + 1, timeouts);
+    QVERIFY(!between.empty());
+    QCOMPARE(between.size() % kTick.size(), std::size_t(0));
+    QCOMPARE(Calls(between.begin(), between.begin() + static_cast<long>(kTick.size())), kTick);
+    QCOMPARE(text("Text2"), QStringLiteral(" 2.50 V   "));
+}
+
+void TestForm1::closingWithoutPressClosesThePort() {
+    QVERIFY(m_form->close());
+    QCOMPARE(fake::calls(), Calls{"CLOSECOM"});
+}
+
+void TestForm1::tabOrder() {
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"Text2", "HScroll1", "Command1", "Text1", "Text3", "Text5",
+                                 "HScroll2", "Text2"}));
+}
+
+QTEST_MAIN(TestForm1)
+#include "test_form1.moc"
