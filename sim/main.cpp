@@ -1,0 +1,101 @@
+// tiny13-sim: a simulated Tiny13 board on a pseudo-terminal.
+#include "simulator.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <getopt.h>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) { g_stop = 1; }
+
+void usage(std::FILE *to) {
+    std::fputs(
+        "usage: tiny13-sim [options]\n"
+        "Opens a pseudo-terminal, prints its device on the first line, and answers there as a\n"
+        "Tiny13 board does. Point the panel at it with TARVOS_COM3=<device>.\n"
+        "  --link PATH   keep a symbolic link PATH to the device while running\n"
+        "  --adc2 N      fix the ADC2 reading (0-65535); default a slowly turned potentiometer\n"
+        "  --adc3 N      fix the ADC3 reading; default the PWM output through an RC filter\n"
+        "  --freq N      fix the frequency reading; default a source near 1000 that wanders\n"
+        "  --seed N      seed of the noise (default 1)\n"
+        "  --log FILE    append every byte in and out, with a monotonic time in ms\n"
+        "  --baud N      pace bytes as on an 8N1 line at N baud (default 9600; 0: no pacing)\n"
+        "  --silent      never answer\n"
+        "  --stray N     add one stray byte to every Nth reply\n"
+        "  --cut N       drop the last byte of every Nth reply\n"
+        "  --help        show this text\n",
+        to);
+}
+
+bool number(const char *text, long lo, long hi, long &out) {
+    char *end = nullptr;
+    errno = 0;
+    out = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && out >= lo && out <= hi;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    enum { kLink = 1, kAdc2, kAdc3, kFreq, kSeed, kLog, kBaud, kSilent, kStray, kCut, kHelp };
+    const option longOptions[] = {
+        {"link", required_argument, nullptr, kLink},   {"adc2", required_argument, nullptr, kAdc2},
+        {"adc3", required_argument, nullptr, kAdc3},   {"freq", required_argument, nullptr, kFreq},
+        {"seed", required_argument, nullptr, kSeed},   {"log", required_argument, nullptr, kLog},
+        {"baud", required_argument, nullptr, kBaud},   {"silent", no_argument, nullptr, kSilent},
+        {"stray", required_argument, nullptr, kStray}, {"cut", required_argument, nullptr, kCut},
+        {"help", no_argument, nullptr, kHelp},         {nullptr, 0, nullptr, 0}};
+
+    Simulator::Options options;
+    int opt;
+    opterr = 0;
+    while ((opt = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+        long v = 0;
+        bool ok = true;
+        switch (opt) {
+        case kLink: options.linkPath = optarg; break;
+        case kLog: options.logPath = optarg; break;
+        case kAdc2: ok = number(optarg, 0, 65535, v); options.model.adc2 = int(v); break;
+        case kAdc3: ok = number(optarg, 0, 65535, v); options.model.adc3 = int(v); break;
+        case kFreq: ok = number(optarg, 0, 65535, v); options.model.freq = int(v); break;
+        case kSeed: ok = number(optarg, 0, 4294967295L, v); options.model.seed = unsigned(v); break;
+        case kBaud: ok = number(optarg, 0, 4000000, v); options.baud = int(v); break;
+        case kSilent: options.faults.silent = true; break;
+        case kStray: ok = number(optarg, 1, 1000000, v); options.faults.strayEvery = int(v); break;
+        case kCut: ok = number(optarg, 1, 1000000, v); options.faults.cutEvery = int(v); break;
+        case kHelp: usage(stdout); return 0;
+        default: ok = false; break;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "tiny13-sim: bad option or value: %s\n", argv[optind - 1]);
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (optind < argc) {
+        std::fprintf(stderr, "tiny13-sim: unexpected argument: %s\n", argv[optind]);
+        usage(stderr);
+        return 2;
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Simulator sim(options);
+    if (!sim.start())
+        return 1;
+    std::printf("%s\n", sim.devicePath().c_str());
+    std::fflush(stdout);
+    sim.run(g_stop);
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "simulator.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+Simulator::Simulator(const Options &options)
+    : m_options(options), m_model(options.model), m_protocol(m_model, options.faults) {
+    if (options.baud > 0)
+        // 8N1: a start bit, eight data bits and a stop bit for every byte.
+        m_byteTime = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(10.0 / options.baud));
+}
+
+Simulator::~Simulator() {
+    if (!m_options.linkPath.empty())
+        ::unlink(m_options.linkPath.c_str());
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_log)
+        std::fclose(m_log);
+}
+
+bool Simulator::start() {
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+        std::fprintf(stderr, "tiny13-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+        return false;
+    }
+    m_device = ::ptsname(m_master);
+    // Raw both ways: nothing echoed, no byte translated.
+    termios tio{};
+    ::tcgetattr(m_master, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(m_master, TCSANOW, &tio);
+
+    if (!m_options.logPath.empty()) {
+        m_log = std::fopen(m_options.logPath.c_str(), "ae");
+        if (!m_log) {
+            std::fprintf(stderr, "tiny13-sim: cannot write the log %s: %s\n",
+                         m_options.logPath.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    if (!m_options.linkPath.empty()) {
+        // Replace an old link of ours, but never a file that is not a link.
+        char old[4096];
+        if (::readlink(m_options.linkPath.c_str(), old, sizeof old) >= 0)
+            ::unlink(m_options.linkPath.c_str());
+        if (::symlink(m_device.c_str(), m_options.linkPath.c_str()) != 0) {
+            std::fprintf(stderr, "tiny13-sim: cannot create the link %s: %s\n",
+                         m_options.linkPath.c_str(), std::strerror(errno));
+            m_options.linkPath.clear();
+            return false;
+        }
+    }
+    log("device %s", m_device.c_str());
+    return true;
+}
+
+void Simulator::log(const char *format, ...) {
+    if (!m_log)
+        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(m_log, "%.3f ", now.tv_sec * 1e3 + now.tv_nsec / 1e6);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(m_log, format, args);
+    va_end(args);
+    std::fputc('\n', m_log);
+    std::fflush(m_log);
+}
+
+void Simulator::send(std::uint8_t byte) {
+    if (m_byteTime.count() > 0) {
+        m_txFree = std::max(m_txFree, Clock::now()) + m_byteTime;
+        std::this_thread::sleep_until(m_txFree);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::write(m_master, &byte, 1) == 1) {
+            log("out 0x%02x", byte);
+            return;
+        }
+        if (errno != EAGAIN && errno != EINTR)
+            break;
+        std::this_thread::sleep_for(1ms);
+    }
+    log("out 0x%02x lost", byte);
+}
+
+void Simulator::handle(std::uint8_t byte, Clock::time_point arrived) {
+    if (m_byteTime.count() > 0) {
+        // The byte is whole only once its ten bits have crossed the line.
+        m_rxFree = std::max(m_rxFree, arrived) + m_byteTime;
+        std::this_thread::sleep_until(m_rxFree);
+    }
+    log("in 0x%02x", byte);
+    std::string note;
+    const auto replyBytes = m_protocol.receive(byte, Clock::now() - m_started, note);
+    if (!note.empty())
+        log("%s", note.c_str());
+    for (std::uint8_t b : replyBytes)
+        send(b);
+}
+
+void Simulator::run(const volatile std::sig_atomic_t &stop) {
+    while (!stop) {
+        pollfd p{m_master, POLLIN, 0};
+        const int r = ::poll(&p, 1, 100);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            std::fprintf(stderr, "tiny13-sim: poll: %s\n", std::strerror(errno));
+            return;
+        }
+        if (r > 0 && (p.revents & POLLIN)) {
+            std::uint8_t buf[64];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n > 0) {
+                if (!m_peerOpen) {
+                    m_peerOpen = true;
+                    log("open");
+                }
+                const auto arrived = Clock::now();
+                for (ssize_t i = 0; i < n && !stop; ++i)
+                    handle(buf[i], arrived);
+                continue;
+            }
+        }
+        if (r > 0 && (p.revents & POLLHUP)) {
+            // No one holds the other side: wait for the next open without spinning.
+            if (m_peerOpen) {
+                m_peerOpen = false;
+                log("hangup");
+            }
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        if (!m_peerOpen && r >= 0 && !(p.revents & POLLHUP)) {
+            m_peerOpen = true;
+            log("open");
+        }
+    }
+}

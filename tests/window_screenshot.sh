@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Starts the panel in a real window under Xvfb, takes a screenshot, and checks pixels that a
+# layout fault would move. Usage: window_screenshot.sh PANEL CHECKER ARTIFACT_DIR
+set -euo pipefail
+panel=$1 checker=$2 artifacts=$3
+here=$(dirname "$0")
+. "$here/xvfb.sh"
+start_xvfb
+mkdir -p "$artifacts"
+
+"$panel" >"$artifacts/panel-window.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null; kill $XVFB_PID 2>/dev/null' EXIT
+
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
+sleep 0.5 # let the first paint land
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+import -window root "$artifacts/panel-window.png"
+"$checker" "$artifacts/panel-window.png" "$X" "$Y" "$WIDTH" "$HEIGHT"

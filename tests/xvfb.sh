@@ -1,0 +1,19 @@
+# Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
+# The server is stopped when the sourcing script exits.
+
+start_xvfb() {
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local n
+    if ! read -r -t 20 n <"$fifo"; then
+        rm -f "$fifo"
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    rm -f "$fifo"
+    export DISPLAY=":$n"
+    trap 'kill $XVFB_PID 2>/dev/null' EXIT
+}
