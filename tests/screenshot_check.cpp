@@ -1,5 +1,6 @@
 // Checks a screenshot of the panel: the window's client size, the red bar frame and its tick
-// lines at their places. Usage: screenshot_check PNG X Y WIDTH HEIGHT (the window's client area).
+// lines at their places; with "live", also text in the three readouts.
+// Usage: screenshot_check PNG X Y WIDTH HEIGHT [live] (X Y WIDTH HEIGHT: the client area).
 #include <QGuiApplication>
 #include <QImage>
 
@@ -24,8 +25,9 @@ void expect(bool ok, const char *what, QPoint p, QColor c) {
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: screenshot_check PNG X Y WIDTH HEIGHT\n");
+    const bool live = argc == 7 && QByteArray(argv[6]) == "live";
+    if (argc != 6 && !live) {
+        std::fprintf(stderr, "usage: screenshot_check PNG X Y WIDTH HEIGHT [live]\n");
         return 2;
     }
     const QImage shot(QString::fromLocal8Bit(argv[1]));
@@ -50,7 +52,14 @@ int main(int argc, char *argv[]) {
     check(350, 124, isRed, "frame bottom edge");
     check(268, 110, isRed, "frame left edge");
     check(434, 110, isRed, "frame right edge");
-    check(290, 110, [](QColor c) { return !isRed(c) && !isDark(c); }, "inside the frame");
+    if (live) {
+        // ADC3 of 1000 at sensitivity 1: a bar of 2400 twips (160 px) from x = 269.
+        check(290, 110, isRed, "bar");
+        check(420, 110, isRed, "bar near its end");
+        check(432, 110, [](QColor c) { return !isRed(c) && !isDark(c); }, "past the bar's end");
+    } else {
+        check(290, 110, [](QColor c) { return !isRed(c) && !isDark(c); }, "inside the frame");
+    }
     // Tick lines at a quarter, a half and three quarters.
     check(310, 100, isDark, "tick line Line2");
     check(351, 100, isDark, "tick line Line1");
@@ -59,6 +68,22 @@ int main(int argc, char *argv[]) {
     // The window's own background fills the client area to its edges.
     check(2, 2, [](QColor c) { return c.lightness() > 150; }, "background, top left");
     check(452, 253, [](QColor c) { return c.lightness() > 150; }, "background, bottom right");
+
+    if (live) {
+        // Text2, Text3 and Text5: the inner part of each box holds dark glyph pixels.
+        const QRect boxes[] = {{58, 19, 120, 38}, {60, 88, 120, 38}, {262, 19, 175, 38}};
+        for (const QRect &box : boxes) {
+            int dark = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    dark += isDark(at(x, y)) ? 1 : 0;
+            if (dark < 40) {
+                ++failures;
+                std::fprintf(stderr, "FAIL: readout at (%d,%d) shows no text (%d dark pixels)\n",
+                             box.x(), box.y(), dark);
+            }
+        }
+    }
 
     if (failures == 0)
         std::printf("screenshot matches the layout\n");

@@ -14,6 +14,6 @@ trap 'kill $pid 2>/dev/null; kill $XVFB_PID 2>/dev/null' EXIT
 
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
 sleep 0.5 # let the first paint land
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+client_geometry "$wid"
 import -window root "$artifacts/panel-window.png"
 "$checker" "$artifacts/panel-window.png" "$X" "$Y" "$WIDTH" "$HEIGHT"

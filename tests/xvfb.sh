@@ -17,3 +17,14 @@ start_xvfb() {
     export DISPLAY=":$n"
     trap 'kill $XVFB_PID 2>/dev/null' EXIT
 }
+
+# Sets X Y WIDTH HEIGHT to the client area of window $1, in root coordinates. (xdotool's
+# geometry is off by the frame under a reparenting window manager.)
+client_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk -F: '/Absolute upper-left X/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+    Y=$(awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+    WIDTH=$(awk -F: '/^  Width/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+    HEIGHT=$(awk -F: '/^  Height/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+}

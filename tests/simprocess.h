@@ -1,0 +1,68 @@
+#pragma once
+
+// Starts tiny13-sim for a test and reads its log.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct SimLogLine {
+    double ms = 0;
+    QString event; // "in 0x38", "out 0x03", "start", "pwm 2", "hangup", ...
+};
+
+class SimProcess {
+public:
+    explicit SimProcess(const QStringList &args) {
+        m_log = m_dir.path() + "/sim.log";
+        m_process.setProgram(QCoreApplication::applicationDirPath() + "/tiny13-sim");
+        m_process.setArguments(QStringList{"--log", m_log} + args);
+        m_process.start();
+        if (m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000))
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimProcess() { stop(); }
+
+    const QString &device() const { return m_device; }
+    QProcess &process() { return m_process; }
+    void stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
+        }
+    }
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    QList<SimLogLine> log() const {
+        QList<SimLogLine> lines;
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const int blank = raw.indexOf(' ');
+            if (blank < 0)
+                continue;
+            lines.append({raw.left(blank).toDouble(), QString::fromLatin1(raw.mid(blank + 1))});
+        }
+        return lines;
+    }
+    // The bytes that reached the board, in order.
+    QList<int> bytesIn() const {
+        QList<int> bytes;
+        for (const auto &l : log())
+            if (l.event.startsWith("in 0x"))
+                bytes << l.event.mid(5).toInt(nullptr, 16);
+        return bytes;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QString m_device;
+    QProcess m_process;
+};

@@ -1,0 +1,84 @@
+// The whole panel in-process: Form1, the loader, the real serial library, and tiny13-sim with
+// fixed readings at 9600-baud line speed.
+#include "form1.h"
+#include "module1.h"
+#include "simprocess.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+class TestE2eSim : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void openComTicksAndPwmBetweenTicks();
+};
+
+void TestE2eSim::openComTicksAndPwmBetweenTicks() {
+    SimProcess sim({"--adc2", "512", "--adc3", "1000", "--freq", "1234"});
+    QVERIFY(!sim.device().isEmpty());
+    qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *text2 = form.findChild<QLineEdit *>("Text2");
+    auto *text3 = form.findChild<QLineEdit *>("Text3");
+    auto *text5 = form.findChild<QLineEdit *>("Text5");
+    auto *pwm = form.findChild<QScrollBar *>("HScroll1");
+
+    QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QVERIFY(QString::fromStdString(Module1::libraryPath()).endsWith("/bin/libtarvos.so"));
+    QVERIFY(QTest::qWaitFor([&] { return text5->text() == " 1234 kHz"; }, 3000));
+    QCOMPARE(text2->text(), QStringLiteral(" 2.50 V   "));
+    QCOMPARE(text3->text(), QStringLiteral(" 4.89 V   "));
+    QCOMPARE(form.findChild<QWidget *>("Shape2")->width(), 160);
+
+    // PWM changes at odd moments while the timer runs.
+    pwm->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(700);
+        QTest::keyClick(pwm, Qt::Key_Right);
+    }
+    QTest::qWait(1300);
+    form.close();
+    QVERIFY(QTest::qWaitFor([&] { return sim.log().last().event == "hangup"; }, 3000));
+
+    const QList<int> in = sim.bytesIn();
+    QVERIFY(in.size() >= 3);
+    QCOMPARE(in.mid(0, 3), (QList<int>{17, 1, 18}));
+    QStringList events;
+    for (const auto &l : sim.log())
+        events << l.event;
+    QVERIFY(events.contains("start"));
+
+    // Walk the line: every tick is 56, 57, 249, 249 without a break, every 64 has its setting.
+    int ticks = 0;
+    QList<int> settings;
+    for (int i = 3; i < in.size();) {
+        if (in[i] == 56) {
+            QCOMPARE(in.mid(i, 4), (QList<int>{56, 57, 249, 249}));
+            ++ticks;
+            i += 4;
+        } else if (in[i] == 64) {
+            QVERIFY(i + 1 < in.size());
+            settings << in[i + 1];
+            i += 2;
+        } else {
+            QFAIL(qPrintable(QString("unexpected byte %1 at %2").arg(in[i]).arg(i)));
+        }
+    }
+    QCOMPARE(settings, (QList<int>{2, 3, 4}));
+    QVERIFY(ticks >= 3);
+    // Each tick's replies reached the board's log in full: 10 bytes out per tick.
+    int out = 0;
+    for (const auto &e : events)
+        out += e.startsWith("out 0x") ? 1 : 0;
+    QCOMPARE(out, ticks * 10);
+}
+
+QTEST_MAIN(TestE2eSim)
+#include "test_e2e_sim.moc"

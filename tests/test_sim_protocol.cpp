@@ -1,0 +1,145 @@
+#include "boardprotocol.h"
+
+#include <QTest>
+
+using Bytes = std::vector<std::uint8_t>;
+using Seconds = BoardModel::Seconds;
+
+namespace {
+
+Bytes feed(BoardProtocol &p, const Bytes &in, std::vector<std::string> *notes = nullptr,
+           Seconds at = Seconds(1)) {
+    Bytes out;
+    for (auto b : in) {
+        std::string note;
+        const Bytes r = p.receive(b, at, note);
+        out.insert(out.end(), r.begin(), r.end());
+        if (notes && !note.empty())
+            notes->push_back(note);
+    }
+    return out;
+}
+
+BoardModel::Options fixed() {
+    BoardModel::Options o;
+    o.adc2 = 1023;
+    o.adc3 = 512;
+    o.freq = 1234;
+    return o;
+}
+
+} // namespace
+
+class TestSimProtocol : public QObject {
+    Q_OBJECT
+private slots:
+    void commands_data();
+    void commands();
+    void pwmTakesTheNextByteWhateverItIs();
+    void startSequenceIsRecognised();
+    void faults_data();
+    void faults();
+    void rcFilterFollowsPwm();
+    void potentiometerSweepsTheRange();
+    void frequencyStaysNearItsCentre();
+};
+
+void TestSimProtocol::commands_data() {
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("ADC2") << QByteArray("\x38") << QByteArray("\x03\xff");
+    QTest::newRow("ADC3") << QByteArray("\x39") << QByteArray("\x02\x00", 2);
+    QTest::newRow("freq") << QByteArray("\xf9") << QByteArray("\x04\xd2\x00", 3);
+    QTest::newRow("other bytes ignored") << QByteArray("\x00\x07\x41\xff", 4) << QByteArray();
+    QTest::newRow("one tick") << QByteArray("\x38\x39\xf9\xf9")
+                              << QByteArray("\x03\xff\x02\x00\x04\xd2\x00\x04\xd2\x00", 10);
+}
+
+void TestSimProtocol::commands() {
+    QFETCH(QByteArray, in);
+    QFETCH(QByteArray, out);
+    BoardModel model(fixed());
+    BoardProtocol p(model, {});
+    const Bytes got = feed(p, Bytes(in.begin(), in.end()));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data()), int(got.size())), out);
+}
+
+void TestSimProtocol::pwmTakesTheNextByteWhateverItIs() {
+    BoardModel model(fixed());
+    BoardProtocol p(model, {});
+    std::vector<std::string> notes;
+    QCOMPARE(feed(p, {64, 56}, &notes), Bytes{}); // 56 here is the setting, not ADC2
+    QCOMPARE(model.pwm(), 56);
+    QCOMPARE(notes, std::vector<std::string>{"pwm 56"});
+    QCOMPARE(feed(p, {56}).size(), std::size_t(2));
+}
+
+void TestSimProtocol::startSequenceIsRecognised() {
+    BoardModel model(fixed());
+    BoardProtocol p(model, {});
+    std::vector<std::string> notes;
+    feed(p, {17, 17, 1, 18}, &notes);
+    QVERIFY(p.started());
+    QCOMPARE(notes, std::vector<std::string>{"start"});
+    BoardProtocol q(model, {});
+    feed(q, {17, 1, 56, 18});
+    QVERIFY(!q.started());
+}
+
+void TestSimProtocol::faults_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("strayEvery");
+    QTest::addColumn<int>("cutEvery");
+    QTest::addColumn<QList<int>>("replySizes"); // of four ADC2 requests
+    QTest::newRow("none") << false << 0 << 0 << QList<int>{2, 2, 2, 2};
+    QTest::newRow("silent") << true << 0 << 0 << QList<int>{0, 0, 0, 0};
+    QTest::newRow("stray every 2nd") << false << 2 << 0 << QList<int>{2, 3, 2, 3};
+    QTest::newRow("cut every 3rd") << false << 0 << 3 << QList<int>{2, 2, 1, 2};
+}
+
+void TestSimProtocol::faults() {
+    QFETCH(bool, silent);
+    QFETCH(int, strayEvery);
+    QFETCH(int, cutEvery);
+    QFETCH(QList<int>, replySizes);
+    BoardModel model(fixed());
+    BoardProtocol p(model, {silent, strayEvery, cutEvery});
+    QList<int> sizes;
+    for (int i = 0; i < 4; ++i)
+        sizes << int(feed(p, {56}).size());
+    QCOMPARE(sizes, replySizes);
+}
+
+void TestSimProtocol::rcFilterFollowsPwm() {
+    BoardModel model({});
+    QVERIFY(model.adc3(Seconds(0)) <= 1);
+    model.setPwm(255, Seconds(0));
+    // One time constant: 63 % of full scale, give or take the noise.
+    const int atTau = model.adc3(BoardModel::kRcTimeConstant);
+    QVERIFY2(std::abs(atTau - 647) <= 2, qPrintable(QString::number(atTau)));
+    QVERIFY(model.adc3(Seconds(5)) >= 1021);
+    model.setPwm(0, Seconds(5));
+    QVERIFY(model.adc3(Seconds(10)) <= 2);
+}
+
+void TestSimProtocol::potentiometerSweepsTheRange() {
+    BoardModel model({});
+    int lo = 1023, hi = 0;
+    for (double t = 0; t < 20; t += 0.1) {
+        const int v = model.adc2(Seconds(t));
+        QVERIFY(v >= 0 && v <= 1023);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    QVERIFY(lo <= 10);
+    QVERIFY(hi >= 1013);
+}
+
+void TestSimProtocol::frequencyStaysNearItsCentre() {
+    BoardModel model({});
+    for (double t = 0; t < 100; t += 0.7)
+        QVERIFY(std::abs(model.freq(Seconds(t)) - BoardModel::kFrequencyCentre) <= 4);
+}
+
+QTEST_APPLESS_MAIN(TestSimProtocol)
+#include "test_sim_protocol.moc"
