@@ -21,7 +21,9 @@ std::int32_t twoByteReading(std::int16_t rts, std::int16_t command) {
 
 } // namespace
 
-std::int32_t ADC2() { return twoByteReading(1, kCommandAdc2); }
+std::int32_t ADC2() {
+    return twoByteReading(1, kCommandAdc2);
+}
 
 std::int32_t ADC3(std::int16_t &adc3value) {
     const std::int32_t reading = twoByteReading(1, kCommandAdc3);

@@ -43,7 +43,8 @@ std::vector<std::string> candidates() {
     return paths;
 }
 
-template <typename F> bool resolve(void *handle, const char *name, F &target, std::string &missing) {
+template <typename F>
+bool resolve(void *handle, const char *name, F &target, std::string &missing) {
     target = reinterpret_cast<F>(::dlsym(handle, name));
     if (!target) {
         if (!missing.empty())
@@ -158,6 +159,8 @@ void CLEARBUFFER() {
         lib.clearbuffer();
 }
 
-std::string libraryPath() { return library().loaded ? library().path : std::string(); }
+std::string libraryPath() {
+    return library().loaded ? library().path : std::string();
+}
 
 } // namespace Module1

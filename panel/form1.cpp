@@ -40,8 +40,12 @@ QFont panelFont(double points, bool bold) {
 }
 
 // The two system colours of the layout: 3-D light (22) and window text (8).
-QColor light3d(const QWidget *w) { return w->palette().color(QPalette::Midlight); }
-QColor windowText(const QWidget *w) { return w->palette().color(QPalette::WindowText); }
+QColor light3d(const QWidget *w) {
+    return w->palette().color(QPalette::Midlight);
+}
+QColor windowText(const QWidget *w) {
+    return w->palette().color(QPalette::WindowText);
+}
 
 template <typename W> W *place(QWidget *parent, const char *name, QRect twips) {
     auto *w = new W(parent);
@@ -108,7 +112,8 @@ Form1::Form1(QWidget *parent) : QWidget(parent) {
 void Form1::buildLayout() {
     const QFont readoutFont = panelFont(24, true);
 
-    m_Text2 = textBox(this, "Text2", QStringLiteral("  "), twipsRect(825, 240, 1935, 675), readoutFont);
+    m_Text2 =
+        textBox(this, "Text2", QStringLiteral("  "), twipsRect(825, 240, 1935, 675), readoutFont);
     m_Label3 = label(this, "Label3", QStringLiteral("ADC2"), twipsRect(120, 480, 495, 375));
     m_Text5 = textBox(this, "Text5", QString(), twipsRect(3900, 240, 2745, 675), readoutFont);
     m_Label7 = label(this, "Label7", QStringLiteral("Frequenz"), twipsRect(2895, 480, 885, 240));
@@ -129,8 +134,9 @@ void Form1::buildLayout() {
 
     // Tick lines from the frame's top edge downward, a quarter, a half and three quarters along.
     auto tickLine = [this](const char *name, int x, int bottom) {
-        auto *line = place<Shape>(this, name, QRect(twipsToPixels(x), twipsToPixels(1380), 1,
-                                                    twipsToPixels(bottom) - twipsToPixels(1380)));
+        auto *line = place<Shape>(this, name,
+                                  QRect(twipsToPixels(x), twipsToPixels(1380), 1,
+                                        twipsToPixels(bottom) - twipsToPixels(1380)));
         line->setFill(windowText(this));
         return line;
     };
@@ -138,7 +144,8 @@ void Form1::buildLayout() {
     m_Line1 = tickLine("Line1", 5265, 1875);
     m_Line3 = tickLine("Line3", 5895, 1860);
 
-    m_Label8 = label(this, "Label8", QStringLiteral("Ausgabewert:"), twipsRect(945, 1995, 1155, 255));
+    m_Label8 =
+        label(this, "Label8", QStringLiteral("Ausgabewert:"), twipsRect(945, 1995, 1155, 255));
     m_Label5 = label(this, "Label5", QStringLiteral("1"), twipsRect(2265, 2010, 480, 165));
     m_HScroll1 = scrollBar(this, "HScroll1", 248, twipsRect(870, 2280, 1980, 375));
     m_Label2 = label(this, "Label2", QStringLiteral("PWM"), twipsRect(135, 2400, 615, 255));
@@ -174,7 +181,9 @@ void Form1::buildLayout() {
     m_Timer1->setInterval(kTickInterval);
 }
 
-void Form1::Form_Load() { m_Timer1->stop(); }
+void Form1::Form_Load() {
+    m_Timer1->stop();
+}
 
 void Form1::Form_Unload() {
     if (m_unloaded)
@@ -206,13 +215,18 @@ void Form1::HScroll1_Change() {
     m_Label5->setText(numtext(m_HScroll1->value()));
 }
 
-void Form1::HScroll2_Change() { m_Label6->setText(numtext(m_HScroll2->value())); }
+void Form1::HScroll2_Change() {
+    m_Label6->setText(numtext(m_HScroll2->value()));
+}
 
 void Form1::Timer1_Timer() {
     TickOutputs out;
     out.text2 = [this](const QString &t) { showReadout(m_Text2, t); };
     out.text3 = [this](const QString &t) { showReadout(m_Text3, t); };
     out.text5 = [this](const QString &t) { showReadout(m_Text5, t); };
-    out.barWidth = [this](double twips) { m_Shape2->resize(twipsToPixels(twips), m_Shape2->height()); };
-    measurementTick(m_HScroll2->value(), m_Shape1->width() * kTwipsPerPixel, m_values.adc3value, out);
+    out.barWidth = [this](double twips) {
+        m_Shape2->resize(twipsToPixels(twips), m_Shape2->height());
+    };
+    measurementTick(m_HScroll2->value(), m_Shape1->width() * kTwipsPerPixel, m_values.adc3value,
+                    out);
 }

@@ -11,8 +11,14 @@ class Shape : public QWidget {
 public:
     explicit Shape(QWidget *parent = nullptr);
 
-    void setOutline(std::optional<QColor> color) { m_outline = color; update(); }
-    void setFill(std::optional<QColor> color) { m_fill = color; update(); }
+    void setOutline(std::optional<QColor> color) {
+        m_outline = color;
+        update();
+    }
+    void setFill(std::optional<QColor> color) {
+        m_fill = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

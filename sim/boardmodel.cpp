@@ -8,13 +8,17 @@ namespace {
 constexpr int kAdcMax = 1023;
 constexpr double kPwmFullScale = 255;
 
-int clampAdc(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, kAdcMax); }
+int clampAdc(double v) {
+    return std::clamp(static_cast<int>(std::lround(v)), 0, kAdcMax);
+}
 
 } // namespace
 
 BoardModel::BoardModel(const Options &options) : m_options(options), m_random(options.seed) {}
 
-int BoardModel::noise() { return std::uniform_int_distribution<int>(-1, 1)(m_random); }
+int BoardModel::noise() {
+    return std::uniform_int_distribution<int>(-1, 1)(m_random);
+}
 
 int BoardModel::adc2(Seconds now) {
     if (m_options.adc2)

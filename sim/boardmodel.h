@@ -28,7 +28,7 @@ public:
     void setPwm(int setting, Seconds now);
     int pwm() const { return m_pwm; }
 
-    static constexpr Seconds kPotPeriod{20.0};  // one sweep up and down
+    static constexpr Seconds kPotPeriod{20.0}; // one sweep up and down
     static constexpr Seconds kRcTimeConstant{0.5};
     static constexpr int kFrequencyCentre = 1000;
 
@@ -39,6 +39,6 @@ private:
     Options m_options;
     std::mt19937 m_random;
     int m_pwm = 0;
-    double m_filtered = 0;   // the RC output in counts
+    double m_filtered = 0; // the RC output in counts
     Seconds m_settledAt{0};
 };

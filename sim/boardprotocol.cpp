@@ -10,7 +10,8 @@ constexpr std::uint8_t kStart[] = {17, 1, 18};
 constexpr std::uint8_t kStrayByte = 0xA5;
 
 std::vector<std::uint8_t> highLow(int value) {
-    return {static_cast<std::uint8_t>((value >> 8) & 0xff), static_cast<std::uint8_t>(value & 0xff)};
+    return {static_cast<std::uint8_t>((value >> 8) & 0xff),
+            static_cast<std::uint8_t>(value & 0xff)};
 }
 
 } // namespace

@@ -18,7 +18,8 @@ public:
     BoardProtocol(BoardModel &model, const Faults &faults);
 
     // Takes one received byte; returns the bytes to send back, and a note for the log.
-    std::vector<std::uint8_t> receive(std::uint8_t byte, BoardModel::Seconds now, std::string &note);
+    std::vector<std::uint8_t> receive(std::uint8_t byte, BoardModel::Seconds now,
+                                      std::string &note);
 
     bool started() const { return m_started; }
 

@@ -12,7 +12,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+    g_stop = 1;
+}
 
 void usage(std::FILE *to) {
     std::fputs(
@@ -59,18 +61,49 @@ int main(int argc, char *argv[]) {
         long v = 0;
         bool ok = true;
         switch (opt) {
-        case kLink: options.linkPath = optarg; break;
-        case kLog: options.logPath = optarg; break;
-        case kAdc2: ok = number(optarg, 0, 65535, v); options.model.adc2 = int(v); break;
-        case kAdc3: ok = number(optarg, 0, 65535, v); options.model.adc3 = int(v); break;
-        case kFreq: ok = number(optarg, 0, 65535, v); options.model.freq = int(v); break;
-        case kSeed: ok = number(optarg, 0, 4294967295L, v); options.model.seed = unsigned(v); break;
-        case kBaud: ok = number(optarg, 0, 4000000, v); options.baud = int(v); break;
-        case kSilent: options.faults.silent = true; break;
-        case kStray: ok = number(optarg, 1, 1000000, v); options.faults.strayEvery = int(v); break;
-        case kCut: ok = number(optarg, 1, 1000000, v); options.faults.cutEvery = int(v); break;
-        case kHelp: usage(stdout); return 0;
-        default: ok = false; break;
+        case kLink:
+            options.linkPath = optarg;
+            break;
+        case kLog:
+            options.logPath = optarg;
+            break;
+        case kAdc2:
+            ok = number(optarg, 0, 65535, v);
+            options.model.adc2 = int(v);
+            break;
+        case kAdc3:
+            ok = number(optarg, 0, 65535, v);
+            options.model.adc3 = int(v);
+            break;
+        case kFreq:
+            ok = number(optarg, 0, 65535, v);
+            options.model.freq = int(v);
+            break;
+        case kSeed:
+            ok = number(optarg, 0, 4294967295L, v);
+            options.model.seed = unsigned(v);
+            break;
+        case kBaud:
+            ok = number(optarg, 0, 4000000, v);
+            options.baud = int(v);
+            break;
+        case kSilent:
+            options.faults.silent = true;
+            break;
+        case kStray:
+            ok = number(optarg, 1, 1000000, v);
+            options.faults.strayEvery = int(v);
+            break;
+        case kCut:
+            ok = number(optarg, 1, 1000000, v);
+            options.faults.cutEvery = int(v);
+            break;
+        case kHelp:
+            usage(stdout);
+            return 0;
+        default:
+            ok = false;
+            break;
         }
         if (!ok) {
             std::fprintf(stderr, "tiny13-sim: bad option or value: %s\n", argv[optind - 1]);

@@ -33,7 +33,8 @@ Simulator::~Simulator() {
 bool Simulator::start() {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        std::fprintf(stderr, "tiny13-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "tiny13-sim: cannot open a pseudo-terminal: %s\n",
+                     std::strerror(errno));
         return false;
     }
     m_device = ::ptsname(m_master);

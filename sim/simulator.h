@@ -44,7 +44,7 @@ private:
     std::FILE *m_log = nullptr;
     bool m_peerOpen = false;
     Clock::duration m_byteTime{0};
-    Clock::time_point m_rxFree{};   // when the line in is free for the next byte
-    Clock::time_point m_txFree{};   // when the line out is free for the next byte
+    Clock::time_point m_rxFree{}; // when the line in is free for the next byte
+    Clock::time_point m_txFree{}; // when the line out is free for the next byte
     Clock::time_point m_started = Clock::now();
 };

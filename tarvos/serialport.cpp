@@ -22,30 +22,54 @@ using Clock = std::chrono::steady_clock;
 
 speed_t speedFor(int baud) {
     switch (baud) {
-    case 50: return B50;
-    case 75: return B75;
-    case 110: return B110;
-    case 134: return B134;
-    case 150: return B150;
-    case 200: return B200;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 1800: return B1800;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 500000: return B500000;
-    case 921600: return B921600;
-    case 1000000: return B1000000;
-    case 2000000: return B2000000;
-    default: return B0;
+    case 50:
+        return B50;
+    case 75:
+        return B75;
+    case 110:
+        return B110;
+    case 134:
+        return B134;
+    case 150:
+        return B150;
+    case 200:
+        return B200;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 1800:
+        return B1800;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 500000:
+        return B500000;
+    case 921600:
+        return B921600;
+    case 1000000:
+        return B1000000;
+    case 2000000:
+        return B2000000;
+    default:
+        return B0;
     }
 }
 
@@ -69,7 +93,7 @@ std::string adviceFor(int error, int port, const std::string &device) {
     const std::string var = "TARVOS_COM" + std::to_string(port);
     if (error == EACCES || error == EPERM) {
         std::string groupName = "dialout";
-        struct stat st{};
+        struct stat st {};
         if (::stat(device.c_str(), &st) == 0) {
             if (const struct group *gr = ::getgrgid(st.st_gid))
                 groupName = gr->gr_name;
@@ -95,7 +119,9 @@ void reportOpenFailure(int port, const std::string &device, int error, const cha
 
 } // namespace
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort() {
+    close();
+}
 
 std::string SerialPort::devicePath(int port) {
     const std::string var = "TARVOS_COM" + std::to_string(port);
@@ -175,8 +201,12 @@ void SerialPort::setModemLine(int line, bool on) {
     ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line);
 }
 
-void SerialPort::setDtr(bool on) { setModemLine(TIOCM_DTR, on); }
-void SerialPort::setRts(bool on) { setModemLine(TIOCM_RTS, on); }
+void SerialPort::setDtr(bool on) {
+    setModemLine(TIOCM_DTR, on);
+}
+void SerialPort::setRts(bool on) {
+    setModemLine(TIOCM_RTS, on);
+}
 
 void SerialPort::sendByte(std::uint8_t value) {
     const auto deadline = Clock::now() + std::max(m_timeout, std::chrono::milliseconds(1000));
@@ -194,7 +224,8 @@ void SerialPort::sendByte(std::uint8_t value) {
         if (left.count() <= 0)
             return; // the driver takes nothing: drop the byte rather than hang
         pollfd p{m_fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) > 0 && (p.revents & (POLLHUP | POLLERR))) {
+        if (::poll(&p, 1, static_cast<int>(left.count())) > 0 &&
+            (p.revents & (POLLHUP | POLLERR))) {
             lose("hang-up");
             return;
         }

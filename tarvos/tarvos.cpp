@@ -61,7 +61,9 @@ void TIMEOUTS(int16_t ms) {
         trace().write("TIMEOUTS", num(ms));
 }
 
-void TIMEINIT(void) { trace().write("TIMEINIT"); }
+void TIMEINIT(void) {
+    trace().write("TIMEINIT");
+}
 
 void DTR(int16_t on) {
     port().setDtr(on != 0);

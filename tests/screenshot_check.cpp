@@ -10,8 +10,12 @@ namespace {
 
 int failures = 0;
 
-bool isRed(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
-bool isDark(QColor c) { return c.lightness() < 80 && !isRed(c); }
+bool isRed(QColor c) {
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+bool isDark(QColor c) {
+    return c.lightness() < 80 && !isRed(c);
+}
 
 void expect(bool ok, const char *what, QPoint p, QColor c) {
     if (!ok) {
@@ -56,18 +60,23 @@ int main(int argc, char *argv[]) {
         // ADC3 of 1000 at sensitivity 1: a bar of 2400 twips (160 px) from x = 269.
         check(290, 110, isRed, "bar");
         check(420, 110, isRed, "bar near its end");
-        check(432, 110, [](QColor c) { return !isRed(c) && !isDark(c); }, "past the bar's end");
+        check(
+            432, 110, [](QColor c) { return !isRed(c) && !isDark(c); }, "past the bar's end");
     } else {
-        check(290, 110, [](QColor c) { return !isRed(c) && !isDark(c); }, "inside the frame");
+        check(
+            290, 110, [](QColor c) { return !isRed(c) && !isDark(c); }, "inside the frame");
     }
     // Tick lines at a quarter, a half and three quarters.
     check(310, 100, isDark, "tick line Line2");
     check(351, 100, isDark, "tick line Line1");
     check(393, 100, isDark, "tick line Line3");
-    check(330, 100, [](QColor c) { return !isDark(c); }, "between tick lines");
+    check(
+        330, 100, [](QColor c) { return !isDark(c); }, "between tick lines");
     // The window's own background fills the client area to its edges.
-    check(2, 2, [](QColor c) { return c.lightness() > 150; }, "background, top left");
-    check(452, 253, [](QColor c) { return c.lightness() > 150; }, "background, bottom right");
+    check(
+        2, 2, [](QColor c) { return c.lightness() > 150; }, "background, top left");
+    check(
+        452, 253, [](QColor c) { return c.lightness() > 150; }, "background, bottom right");
 
     if (live) {
         // Text2, Text3 and Text5: the inner part of each box holds dark glyph pixels.

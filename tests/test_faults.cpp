@@ -149,7 +149,8 @@ void TestFaults::strayAndMissingBytes() {
     SimProcess sim(QStringList{"--adc2", "512", "--adc3", "1000", "--freq", "1234"} + fault);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     bool failed = false;
-    openPortAndStartBoard("3", [&] { failed = true; }, [] {});
+    openPortAndStartBoard(
+        "3", [&] { failed = true; }, [] {});
     QVERIFY(!failed);
 
     const TickTexts good{" 2.50 V   ", " 4.89 V   ", " 1234 kHz"};
@@ -165,9 +166,9 @@ void TestFaults::strayAndMissingBytes() {
             ++faulty;
         } else {
             ++checked;
-            QVERIFY2(t == good, qPrintable(QString("tick %1: %2|%3|%4")
-                                               .arg(tick)
-                                               .arg(t.text2, t.text3, t.text5)));
+            QVERIFY2(
+                t == good,
+                qPrintable(QString("tick %1: %2|%3|%4").arg(tick).arg(t.text2, t.text3, t.text5)));
         }
         QTest::qWait(20); // the pause between two ticks, in which a stray byte lands
     }

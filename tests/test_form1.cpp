@@ -17,14 +17,14 @@ using Calls = std::vector<std::string>;
 namespace {
 
 std::vector<int> tickReplies(int adc2, int adc3, int freq) {
-    return {adc2 >> 8, adc2 & 0xff, adc3 >> 8, adc3 & 0xff, freq >> 8, freq & 0xff, 0,
-            freq >> 8, freq & 0xff, 0};
+    return {adc2 >> 8,   adc2 & 0xff, adc3 >> 8, adc3 & 0xff, freq >> 8,
+            freq & 0xff, 0,           freq >> 8, freq & 0xff, 0};
 }
 
-const Calls kTick{"CLEARBUFFER", "RTS 1",    "SENDBYTE 56",  "READBYTE", "READBYTE",
-                  "RTS 1",       "SENDBYTE 57", "READBYTE", "READBYTE", "RTS 0",
-                  "SENDBYTE 249", "READBYTE", "READBYTE",   "READBYTE", "RTS 0",
-                  "SENDBYTE 249", "READBYTE", "READBYTE",   "READBYTE"};
+const Calls kTick{"CLEARBUFFER",  "RTS 1",       "SENDBYTE 56", "READBYTE", "READBYTE",
+                  "RTS 1",        "SENDBYTE 57", "READBYTE",    "READBYTE", "RTS 0",
+                  "SENDBYTE 249", "READBYTE",    "READBYTE",    "READBYTE", "RTS 0",
+                  "SENDBYTE 249", "READBYTE",    "READBYTE",    "READBYTE"};
 
 } // namespace
 
@@ -75,7 +75,9 @@ void TestForm1::init() {
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestForm1::cleanup() { m_form.reset(); }
+void TestForm1::cleanup() {
+    m_form.reset();
+}
 
 void TestForm1::layoutAndStartState() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tiny13, AD und PWM neu"));
@@ -127,10 +129,18 @@ void TestForm1::openComAndFirstTick_data() {
     QTest::addColumn<QString>("text3");
     QTest::addColumn<QString>("text5");
     QTest::addColumn<int>("barPixels");
-    QTest::newRow("s 1") << 1023 << 1000 << 1234 << 1 << " 5.00 V   " << " 4.89 V   " << " 1234 kHz" << 160;
-    QTest::newRow("s 2") << 512 << 1000 << 258 << 2 << " 2.50 V   " << " 9.78 V   " << " 258 kHz" << 320;
-    QTest::newRow("s 50 keeps bar") << 0 << 512 << 1 << 50 << " 0.00 V   " << " 125.12 V   " << " 1 kHz" << 2;
-    QTest::newRow("zero") << 0 << 0 << 0 << 1 << " 0.00 V   " << " 0.00 V   " << " 0 kHz" << 0;
+    QTest::newRow("s 1") << 1023 << 1000 << 1234 << 1 << " 5.00 V   "
+                         << " 4.89 V   "
+                         << " 1234 kHz" << 160;
+    QTest::newRow("s 2") << 512 << 1000 << 258 << 2 << " 2.50 V   "
+                         << " 9.78 V   "
+                         << " 258 kHz" << 320;
+    QTest::newRow("s 50 keeps bar") << 0 << 512 << 1 << 50 << " 0.00 V   "
+                                    << " 125.12 V   "
+                                    << " 1 kHz" << 2;
+    QTest::newRow("zero") << 0 << 0 << 0 << 1 << " 0.00 V   "
+                          << " 0.00 V   "
+                          << " 0 kHz" << 0;
 }
 
 void TestForm1::openComAndFirstTick() {

@@ -18,18 +18,30 @@ constexpr double kFrameWidth = 2505;
 
 // Scripts one tick's replies: ADC2, ADC3, then the same frequency for both requests.
 std::vector<int> replies(int adc2, int adc3, int freq) {
-    return {adc2 >> 8, adc2 & 0xff, adc3 >> 8, adc3 & 0xff, freq >> 8, freq & 0xff, 0,
-            freq >> 8, freq & 0xff, 0};
+    return {adc2 >> 8,   adc2 & 0xff, adc3 >> 8, adc3 & 0xff, freq >> 8,
+            freq & 0xff, 0,           freq >> 8, freq & 0xff, 0};
 }
 
 TickRecord tick(int sensitivity, std::int16_t &adc3value) {
     TickRecord r;
     fake::setObserver([&r](const std::string &call) { r.sequence.push_back(call); });
     TickOutputs out;
-    out.text2 = [&r](const QString &t) { r.text2 = t; r.sequence.push_back("-> Text2"); };
-    out.text3 = [&r](const QString &t) { r.text3 = t; r.sequence.push_back("-> Text3"); };
-    out.text5 = [&r](const QString &t) { r.text5 = t; r.sequence.push_back("-> Text5"); };
-    out.barWidth = [&r](double w) { r.bar = w; r.sequence.push_back("-> Shape2"); };
+    out.text2 = [&r](const QString &t) {
+        r.text2 = t;
+        r.sequence.push_back("-> Text2");
+    };
+    out.text3 = [&r](const QString &t) {
+        r.text3 = t;
+        r.sequence.push_back("-> Text3");
+    };
+    out.text5 = [&r](const QString &t) {
+        r.text5 = t;
+        r.sequence.push_back("-> Text5");
+    };
+    out.barWidth = [&r](double w) {
+        r.bar = w;
+        r.sequence.push_back("-> Shape2");
+    };
     measurementTick(sensitivity, kFrameWidth, adc3value, out);
     fake::setObserver(nullptr);
     return r;
@@ -99,12 +111,10 @@ void TestMeasurementCycle::oneTickTrafficAndHandOverOrder() {
     std::int16_t adc3value = 0;
     const TickRecord r = tick(1, adc3value);
     const std::vector<std::string> expected{
-        "CLEARBUFFER",
-        "RTS 1", "SENDBYTE 56", "READBYTE", "READBYTE", "-> Text2",
-        "RTS 1", "SENDBYTE 57", "READBYTE", "READBYTE", "-> Text3",
-        "RTS 0", "SENDBYTE 249", "READBYTE", "READBYTE", "READBYTE",
-        "RTS 0", "SENDBYTE 249", "READBYTE", "READBYTE", "READBYTE", "-> Text5",
-        "-> Shape2"};
+        "CLEARBUFFER",  "RTS 1",       "SENDBYTE 56", "READBYTE", "READBYTE", "-> Text2",
+        "RTS 1",        "SENDBYTE 57", "READBYTE",    "READBYTE", "-> Text3", "RTS 0",
+        "SENDBYTE 249", "READBYTE",    "READBYTE",    "READBYTE", "RTS 0",    "SENDBYTE 249",
+        "READBYTE",     "READBYTE",    "READBYTE",    "-> Text5", "-> Shape2"};
     QCOMPARE(r.sequence, expected);
     QCOMPARE(fake::pendingReplies(), std::size_t(0));
 }
@@ -119,21 +129,30 @@ void TestMeasurementCycle::readouts_data() {
     QTest::addColumn<QString>("text5");
     QTest::addColumn<int>("adc3value");
     QTest::addColumn<double>("bar"); // -1: the bar keeps its width
-    QTest::newRow("full scale") << 1023 << 1000 << 1234 << 1 << " 5.00 V   " << " 4.89 V   "
+    QTest::newRow("full scale") << 1023 << 1000 << 1234 << 1 << " 5.00 V   "
+                                << " 4.89 V   "
                                 << " 1234 kHz" << 1000 << 2400.0;
-    QTest::newRow("zero") << 0 << 0 << 0 << 1 << " 0.00 V   " << " 0.00 V   " << " 0 kHz" << 0 << 0.0;
-    QTest::newRow("half, s 2") << 512 << 512 << 258 << 2 << " 2.50 V   " << " 5.00 V   "
+    QTest::newRow("zero") << 0 << 0 << 0 << 1 << " 0.00 V   "
+                          << " 0.00 V   "
+                          << " 0 kHz" << 0 << 0.0;
+    QTest::newRow("half, s 2") << 512 << 512 << 258 << 2 << " 2.50 V   "
+                               << " 5.00 V   "
                                << " 258 kHz" << 1024 << 2457.6;
-    QTest::newRow("s 50") << 512 << 512 << 1 << 50 << " 2.50 V   " << " 125.12 V   " << " 1 kHz"
-                          << 25600 << -1.0;
-    QTest::newRow("bar longer than frame") << 0 << 1000 << 0 << 2 << " 0.00 V   " << " 9.78 V   "
+    QTest::newRow("s 50") << 512 << 512 << 1 << 50 << " 2.50 V   "
+                          << " 125.12 V   "
+                          << " 1 kHz" << 25600 << -1.0;
+    QTest::newRow("bar longer than frame") << 0 << 1000 << 0 << 2 << " 0.00 V   "
+                                           << " 9.78 V   "
                                            << " 0 kHz" << 2000 << 4800.0;
-    QTest::newRow("bar keeps width") << 0 << 1000 << 0 << 3 << " 0.00 V   " << " 14.66 V   "
+    QTest::newRow("bar keeps width") << 0 << 1000 << 0 << 3 << " 0.00 V   "
+                                     << " 14.66 V   "
                                      << " 0 kHz" << 3000 << -1.0;
     QTest::newRow("scaled overflow saturates") << 0 << 1000 << 0 << 50 << " 0.00 V   "
-                                               << " 244.38 V   " << " 0 kHz" << 32767 << -1.0;
+                                               << " 244.38 V   "
+                                               << " 0 kHz" << 32767 << -1.0;
     QTest::newRow("reading above 32767") << 0 << 40000 << 65535 << 1 << " 0.00 V   "
-                                         << " 195.50 V   " << " 65535 kHz" << 32767 << -1.0;
+                                         << " 195.50 V   "
+                                         << " 65535 kHz" << 32767 << -1.0;
 }
 
 void TestMeasurementCycle::readouts() {

@@ -7,8 +7,8 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-const Calls kStartAfterOpen{"TIMEOUTS 300", "TIMEINIT", "DTR 0",      "DELAY 100",
-                            "DTR 1",        "DELAY 100", "RTS 1",     "SENDBYTE 17",
+const Calls kStartAfterOpen{"TIMEOUTS 300", "TIMEINIT",  "DTR 0",       "DELAY 100",
+                            "DTR 1",        "DELAY 100", "RTS 1",       "SENDBYTE 17",
                             "SENDBYTE 1",   "DELAY 2",   "SENDBYTE 18", "-> Timer1 on"};
 
 // Presses "Open COM" once; the window's two actions are recorded among the library calls.
@@ -52,7 +52,8 @@ void TestPortOpening::settingsTextTakesTheBoxUntouched_data() {
     QTest::newRow("empty") << "" << QByteArray("COM:9600,N,8,1");
     QTest::newRow("12") << "12" << QByteArray("COM12:9600,N,8,1");
     QTest::newRow("not trimmed") << " 3 " << QByteArray("COM 3 :9600,N,8,1");
-    QTest::newRow("narrowed") << QString::fromUtf8("\xc3\xbc") << QByteArray("COM\xc3\xbc:9600,N,8,1");
+    QTest::newRow("narrowed") << QString::fromUtf8("\xc3\xbc")
+                              << QByteArray("COM\xc3\xbc:9600,N,8,1");
 }
 
 void TestPortOpening::settingsTextTakesTheBoxUntouched() {

@@ -18,11 +18,16 @@ void TestSettings::accepts_data() {
     QTest::addColumn<QChar>("parity");
     QTest::addColumn<int>("dataBits");
     QTest::addColumn<int>("stopBits");
-    QTest::newRow("panel's own") << QByteArray("COM3:9600,N,8,1") << 3 << 9600 << QChar('N') << 8 << 1;
-    QTest::newRow("first port") << QByteArray("COM1:9600,N,8,1") << 1 << 9600 << QChar('N') << 8 << 1;
-    QTest::newRow("two digits") << QByteArray("COM12:9600,N,8,1") << 12 << 9600 << QChar('N') << 8 << 1;
-    QTest::newRow("last port") << QByteArray("COM255:115200,E,7,2") << 255 << 115200 << QChar('E') << 7 << 2;
-    QTest::newRow("odd, lower case") << QByteArray("COM4:19200,o,8,1") << 4 << 19200 << QChar('O') << 8 << 1;
+    QTest::newRow("panel's own") << QByteArray("COM3:9600,N,8,1") << 3 << 9600 << QChar('N') << 8
+                                 << 1;
+    QTest::newRow("first port") << QByteArray("COM1:9600,N,8,1") << 1 << 9600 << QChar('N') << 8
+                                << 1;
+    QTest::newRow("two digits") << QByteArray("COM12:9600,N,8,1") << 12 << 9600 << QChar('N') << 8
+                                << 1;
+    QTest::newRow("last port") << QByteArray("COM255:115200,E,7,2") << 255 << 115200 << QChar('E')
+                               << 7 << 2;
+    QTest::newRow("odd, lower case")
+        << QByteArray("COM4:19200,o,8,1") << 4 << 19200 << QChar('O') << 8 << 1;
 }
 
 void TestSettings::accepts() {
@@ -68,7 +73,8 @@ void TestSettings::refuses_data() {
     QTest::newRow("trailing newline") << QByteArray("COM3:9600,N,8,1\n");
     QTest::newRow("lower-case com") << QByteArray("com3:9600,N,8,1");
     QTest::newRow("non-Latin digits") << QByteArray("COM\xd9\xa3:9600,N,8,1");
-    QTest::newRow("very long") << QByteArray("COM") + QByteArray(5000, '1') + QByteArray(":9600,N,8,1");
+    QTest::newRow("very long") << QByteArray("COM") + QByteArray(5000, '1') +
+                                      QByteArray(":9600,N,8,1");
 }
 
 void TestSettings::refuses() {

@@ -37,7 +37,8 @@ void TestStartupPty::boardReceivesStartBytesWithPause() {
     bool failed = false;
     bool timerOn = false;
     const auto start = Clock::now();
-    openPortAndStartBoard("3", [&] { failed = true; }, [&] { timerOn = true; });
+    openPortAndStartBoard(
+        "3", [&] { failed = true; }, [&] { timerOn = true; });
     done = true;
     board.join();
     Module1::CLOSECOM();

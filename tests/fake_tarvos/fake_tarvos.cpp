@@ -40,12 +40,18 @@ namespace fake {
 void reset() {
     state() = State{};
 }
-void setOpenResult(std::int16_t result) { state().openResult = result; }
+void setOpenResult(std::int16_t result) {
+    state().openResult = result;
+}
 void queueReplies(const std::vector<int> &bytes) {
     state().replies.insert(state().replies.end(), bytes.begin(), bytes.end());
 }
-std::size_t pendingReplies() { return state().replies.size(); }
-std::vector<std::string> calls() { return state().calls; }
+std::size_t pendingReplies() {
+    return state().replies.size();
+}
+std::vector<std::string> calls() {
+    return state().calls;
+}
 void setObserver(std::function<void(const std::string &)> observer) {
     state().observer = std::move(observer);
 }
@@ -58,13 +64,27 @@ FAKE_EXPORT int16_t OPENCOM(const char *settings) {
     record("OPENCOM", settings ? settings : "(null)");
     return state().openResult;
 }
-FAKE_EXPORT void CLOSECOM() { record("CLOSECOM"); }
-FAKE_EXPORT void TIMEOUTS(int16_t ms) { record("TIMEOUTS", ms); }
-FAKE_EXPORT void TIMEINIT() { record("TIMEINIT"); }
-FAKE_EXPORT void DTR(int16_t on) { record("DTR", on); }
-FAKE_EXPORT void RTS(int16_t on) { record("RTS", on); }
-FAKE_EXPORT void DELAY(double ms) { record("DELAY", ms); }
-FAKE_EXPORT void SENDBYTE(int16_t value) { record("SENDBYTE", value); }
+FAKE_EXPORT void CLOSECOM() {
+    record("CLOSECOM");
+}
+FAKE_EXPORT void TIMEOUTS(int16_t ms) {
+    record("TIMEOUTS", ms);
+}
+FAKE_EXPORT void TIMEINIT() {
+    record("TIMEINIT");
+}
+FAKE_EXPORT void DTR(int16_t on) {
+    record("DTR", on);
+}
+FAKE_EXPORT void RTS(int16_t on) {
+    record("RTS", on);
+}
+FAKE_EXPORT void DELAY(double ms) {
+    record("DELAY", ms);
+}
+FAKE_EXPORT void SENDBYTE(int16_t value) {
+    record("SENDBYTE", value);
+}
 FAKE_EXPORT int16_t READBYTE() {
     record("READBYTE");
     if (state().replies.empty())
@@ -73,6 +93,8 @@ FAKE_EXPORT int16_t READBYTE() {
     state().replies.pop_front();
     return static_cast<int16_t>(value);
 }
-FAKE_EXPORT void CLEARBUFFER() { record("CLEARBUFFER"); }
+FAKE_EXPORT void CLEARBUFFER() {
+    record("CLEARBUFFER");
+}
 
 } // extern "C"
