@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <thread>
 #include <time.h>
@@ -31,6 +32,8 @@ Simulator::~Simulator() {
 }
 
 bool Simulator::start() {
+    // The default 50 us of timer slack per sleep would stretch every paced byte.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
         std::fprintf(stderr, "tiny13-sim: cannot open a pseudo-terminal: %s\n",
