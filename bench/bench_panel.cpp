@@ -6,6 +6,7 @@
 #include "module1.h"
 #include "portopening.h"
 #include "simprocess.h"
+#include "ticks.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -70,25 +71,11 @@ void row(const char *figure, const char *config, const QString &value, const cha
     std::fflush(stdout);
 }
 
-struct TickResult {
-    QString text2, text3, text5;
-};
-
-TickResult tick(std::int16_t &adc3value) {
-    TickResult r;
-    TickOutputs out;
-    out.text2 = [&](const QString &s) { r.text2 = s; };
-    out.text3 = [&](const QString &s) { r.text3 = s; };
-    out.text5 = [&](const QString &s) { r.text5 = s; };
-    out.barWidth = [](double) {};
-    measurementTick(1, 2505, adc3value, out);
-    return r;
-}
-
 bool openSim(const SimProcess &sim) {
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     bool failed = false;
-    openPortAndStartBoard("3", [&] { failed = true; }, [] {});
+    openPortAndStartBoard(
+        "3", [&] { failed = true; }, [] {});
     return !failed;
 }
 
@@ -102,7 +89,7 @@ void tickTime(const char *config, const QStringList &simArgs, int ticks) {
     const double cpu0 = cpuSeconds();
     for (int i = 0; i < ticks; ++i) {
         const auto start = Clock::now();
-        const TickResult r = tick(adc3value);
+        const TickTexts r = runTick(1, adc3value);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         bad += r.text5 != " 1234 kHz";
     }
@@ -179,7 +166,9 @@ void idleAndTimer(const char *config, const QStringList &simArgs, std::chrono::s
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     form.close();
     row("idle: CPU / wall, peak RSS", config,
-        QString("%1 %, %2 MiB").arg(100 * cpu / wall, 0, 'f', 3).arg(peakRssKb() / 1024.0, 0, 'f', 1),
+        QString("%1 %, %2 MiB")
+            .arg(100 * cpu / wall, 0, 'f', 3)
+            .arg(peakRssKb() / 1024.0, 0, 'f', 1),
         "CPU < 0.5 %");
     if (!reportTimer)
         return;
@@ -202,15 +191,15 @@ void soak(int ticks) {
     if (!openSim(sim))
         return row("soak", "", "port did not open");
     std::int16_t adc3value = 0;
-    const TickResult good{" 2.50 V   ", " 4.89 V   ", " 1234 kHz"};
+    const TickTexts good{" 2.50 V   ", " 4.89 V   ", " 1234 kHz"};
     int failed = 0;
     for (int i = 0; i < 200; ++i)
-        tick(adc3value);
+        runTick(1, adc3value);
     const long start = currentRssKb();
     const auto t0 = Clock::now();
     for (int i = 0; i < ticks; ++i) {
-        const TickResult r = tick(adc3value);
-        failed += r.text2 != good.text2 || r.text3 != good.text3 || r.text5 != good.text5;
+        const TickTexts r = runTick(1, adc3value);
+        failed += !(r == good);
     }
     const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
     const long end = currentRssKb();

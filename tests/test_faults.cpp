@@ -5,6 +5,7 @@
 #include "module1.h"
 #include "portopening.h"
 #include "simprocess.h"
+#include "ticks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,22 +40,6 @@ qint64 longestStall(std::chrono::milliseconds span) {
         last = now;
     }
     return worst;
-}
-
-struct TickTexts {
-    QString text2, text3, text5;
-    bool operator==(const TickTexts &) const = default;
-};
-
-TickTexts tickOnce(std::int16_t &adc3value) {
-    TickTexts t;
-    TickOutputs out;
-    out.text2 = [&](const QString &s) { t.text2 = s; };
-    out.text3 = [&](const QString &s) { t.text3 = s; };
-    out.text5 = [&](const QString &s) { t.text5 = s; };
-    out.barWidth = [](double) {};
-    measurementTick(1, 2505, adc3value, out);
-    return t;
 }
 
 } // namespace
@@ -157,7 +142,7 @@ void TestFaults::strayAndMissingBytes() {
     int faulty = 0, checked = 0;
     std::int16_t adc3value = 0;
     for (int tick = 0; tick < 12; ++tick) {
-        const TickTexts t = tickOnce(adc3value);
+        const TickTexts t = runTick(1, adc3value);
         // Replies 4 * tick + 1 to 4 * tick + 4 belong to this tick.
         bool hit = false;
         for (int r = 4 * tick + 1; r <= 4 * tick + 4; ++r)

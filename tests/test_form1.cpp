@@ -1,5 +1,6 @@
 #include "fake_tarvos.h"
 #include "form1.h"
+#include "ticks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,11 +16,6 @@
 using Calls = std::vector<std::string>;
 
 namespace {
-
-std::vector<int> tickReplies(int adc2, int adc3, int freq) {
-    return {adc2 >> 8,   adc2 & 0xff, adc3 >> 8, adc3 & 0xff, freq >> 8,
-            freq & 0xff, 0,           freq >> 8, freq & 0xff, 0};
-}
 
 const Calls kTick{"CLEARBUFFER",  "RTS 1",       "SENDBYTE 56", "READBYTE", "READBYTE",
                   "RTS 1",        "SENDBYTE 57", "READBYTE",    "READBYTE", "RTS 0",

@@ -1,6 +1,7 @@
 #include "fake_tarvos.h"
 #include "measurementcycle.h"
 #include "numtext.h"
+#include "ticks.h"
 
 #include <QTest>
 
@@ -15,12 +16,6 @@ struct TickRecord {
 };
 
 constexpr double kFrameWidth = 2505;
-
-// Scripts one tick's replies: ADC2, ADC3, then the same frequency for both requests.
-std::vector<int> replies(int adc2, int adc3, int freq) {
-    return {adc2 >> 8,   adc2 & 0xff, adc3 >> 8, adc3 & 0xff, freq >> 8,
-            freq & 0xff, 0,           freq >> 8, freq & 0xff, 0};
-}
 
 TickRecord tick(int sensitivity, std::int16_t &adc3value) {
     TickRecord r;
@@ -107,7 +102,7 @@ void TestMeasurementCycle::volttextLocales() {
 }
 
 void TestMeasurementCycle::oneTickTrafficAndHandOverOrder() {
-    fake::queueReplies(replies(512, 1000, 1234));
+    fake::queueReplies(tickReplies(512, 1000, 1234));
     std::int16_t adc3value = 0;
     const TickRecord r = tick(1, adc3value);
     const std::vector<std::string> expected{
@@ -165,7 +160,7 @@ void TestMeasurementCycle::readouts() {
     QFETCH(QString, text5);
     QFETCH(int, adc3value);
     QFETCH(double, bar);
-    fake::queueReplies(replies(adc2, adc3, freq));
+    fake::queueReplies(tickReplies(adc2, adc3, freq));
     std::int16_t value = 0;
     const TickRecord r = tick(sensitivity, value);
     QCOMPARE(r.text2, text2);
@@ -183,7 +178,7 @@ void TestMeasurementCycle::readouts() {
 void TestMeasurementCycle::scalingDoesNotBuildUpAcrossTicks() {
     std::int16_t adc3value = 0;
     for (int i = 0; i < 3; ++i) {
-        fake::queueReplies(replies(0, 1000, 0));
+        fake::queueReplies(tickReplies(0, 1000, 0));
         const TickRecord r = tick(2, adc3value);
         QCOMPARE(int(adc3value), 2000);
         QCOMPARE(r.bar.value_or(-1), 4800.0);
@@ -203,7 +198,7 @@ void TestMeasurementCycle::silentBoard() {
 
 void TestMeasurementCycle::readoutUsesGermanDecimalComma() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    fake::queueReplies(replies(512, 512, 1234));
+    fake::queueReplies(tickReplies(512, 512, 1234));
     std::int16_t adc3value = 0;
     const TickRecord r = tick(1, adc3value);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

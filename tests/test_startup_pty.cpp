@@ -4,12 +4,34 @@
 #include "portopening.h"
 #include "pty.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <thread>
+#include <time.h>
 
-using Clock = std::chrono::steady_clock;
+namespace {
+
+double monotonicMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The library's time stamp of the first trace line that ends with `call`.
+double tracedAt(const QString &tracePath, const QByteArray &call) {
+    QFile f(tracePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.endsWith(" " + call))
+            return line.left(line.indexOf(' ')).toDouble();
+    return -1;
+}
+
+} // namespace
 
 class TestStartupPty : public QObject {
     Q_OBJECT
@@ -18,17 +40,20 @@ private slots:
 };
 
 void TestStartupPty::boardReceivesStartBytesWithPause() {
+    QTemporaryDir dir;
+    const QString trace = dir.path() + "/trace.log";
+    qputenv("TARVOS_TRACE", trace.toLocal8Bit());
     Pty pty;
     QVERIFY(pty.ok());
     qputenv("TARVOS_COM3", QByteArray::fromStdString(pty.slave()));
 
-    std::vector<std::pair<char, Clock::time_point>> received;
+    std::vector<std::pair<char, double>> received;
     std::atomic<bool> done{false};
     std::thread board([&] {
         while (!done || received.size() < 3) {
             const QByteArray b = pty.read(1, std::chrono::milliseconds(20));
             for (char c : b)
-                received.emplace_back(c, Clock::now());
+                received.emplace_back(c, monotonicMs());
             if (done && b.isEmpty())
                 break;
         }
@@ -36,7 +61,7 @@ void TestStartupPty::boardReceivesStartBytesWithPause() {
 
     bool failed = false;
     bool timerOn = false;
-    const auto start = Clock::now();
+    const double start = monotonicMs();
     openPortAndStartBoard(
         "3", [&] { failed = true; }, [&] { timerOn = true; });
     done = true;
@@ -50,12 +75,13 @@ void TestStartupPty::boardReceivesStartBytesWithPause() {
     QCOMPARE(received[0].first, char(17));
     QCOMPARE(received[1].first, char(1));
     QCOMPARE(received[2].first, char(18));
-    using ms = std::chrono::duration<double, std::milli>;
     // The DTR pulse (two pauses of 100 ms) comes before the start bytes...
-    QVERIFY(ms(received[0].second - start).count() >= 199);
-    // ...and the board gets a pause between 1 and 18.
-    QVERIFY2(ms(received[2].second - received[1].second).count() >= 1.0,
-             qPrintable(QString::number(ms(received[2].second - received[1].second).count())));
+    QVERIFY(received[0].second - start >= 199);
+    // ...and 18 reaches the board at least 2 ms after 1 had left the library.
+    const double oneSent = tracedAt(trace, "SENDBYTE 1");
+    QVERIFY(oneSent > 0);
+    QVERIFY2(received[2].second - oneSent >= 2.0,
+             qPrintable(QString::number(received[2].second - oneSent)));
 }
 
 QTEST_GUILESS_MAIN(TestStartupPty)

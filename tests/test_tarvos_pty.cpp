@@ -1,5 +1,6 @@
 // The real serial library against a pseudo-terminal that the test holds.
 #include "pty.h"
+#include "stderrcapture.h"
 #include "tarvos.h"
 
 #include <QFile>
@@ -15,20 +16,9 @@ namespace {
 
 // Runs `f` with standard error going to a file, and returns what was written.
 template <typename F> QByteArray captureStderr(F f) {
-    QTemporaryDir dir;
-    const QByteArray path = (dir.path() + "/stderr").toLocal8Bit();
-    fflush(stderr);
-    const int saved = ::dup(2);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 2);
-    ::close(fd);
+    StderrCapture capture;
     f();
-    fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    QFile file(QString::fromLocal8Bit(path));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    return capture.finish();
 }
 
 qint64 msSince(Clock::time_point start) {

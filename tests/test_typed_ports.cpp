@@ -1,6 +1,7 @@
 // Texts typed into the port number box: only a legal port number opens a device. Run under
 // strace by typed_ports.sh, which checks that no other file or device was opened.
 #include "form1.h"
+#include "messageboxcloser.h"
 #include "pty.h"
 
 #include <QApplication>
@@ -57,17 +58,10 @@ void TestTypedPorts::typedText() {
     text1->setText(text);
     QCOMPARE(text1->text(), text);
 
-    bool message = false;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            message = box->text() == QStringLiteral("Schnittstelle nicht verfügbar");
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    closer.start(20);
+    auto closer = std::make_unique<MessageBoxCloser>();
     QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    closer.stop();
+    const bool message = closer->texts() == QStringList{"Schnittstelle nicht verfügbar"};
+    closer.reset();
     form.close();
 
     QCOMPARE(message, !opens);
