@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix, starts the installed panel in a real window with no library
+# path set, presses "Open COM" against tiny13-sim and closes the window: the installed program
+# must find the installed library. Usage: installed_window.sh BUILD_DIR
+set -euo pipefail
+build=$1
+here=$(dirname "$0")
+. "$here/xvfb.sh"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$work"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for f in bin/tiny13-panel bin/tiny13-sim lib/libtarvos.so include/tarvos.h \
+         share/applications/tiny13-panel.desktop; do
+    [ -e "$work/prefix/$f" ] || fail "$f was not installed"
+done
+
+start_xvfb
+trap cleanup EXIT
+mkfifo "$work/device"
+"$work/prefix/bin/tiny13-sim" --baud 0 --adc2 1023 --log "$work/sim.log" >"$work/device" &
+pids+=($!)
+read -r device <"$work/device"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+env -u LD_LIBRARY_PATH TARVOS_COM3="$device" TARVOS_TRACE="$work/trace.log" \
+    "$work/prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
+panel=$!
+pids+=($panel)
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
+xdotool windowactivate --sync "$wid" 2>/dev/null || true
+sleep 0.3
+client_geometry "$wid"
+xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
+sleep 1.5
+xdotool key alt+F4
+for _ in $(seq 50); do kill -0 "$panel" 2>/dev/null || break; sleep 0.1; done
+wait "$panel" || fail "the installed panel exited with status $?"
+
+grep -q 'OPENCOM "COM3:9600,N,8,1" -> 1' "$work/trace.log" || fail "the installed library did not open the port: $(cat "$work/panel.log")"
+grep -q 'CLOSECOM' "$work/trace.log" || fail "closing did not close the port"
+grep -q ' in 0x38$' "$work/sim.log" || fail "no tick reached the board"
+echo "installed panel found its library and polled the board"
