@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/file.h>
+#include <sys/time.h>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -38,6 +40,7 @@ private slots:
     void bytesBothWays();
     void everyByteValuePassesUntranslated();
     void readTimesOut();
+    void signalsDoNotStretchOrCutTheTimeOut();
     void clearBufferDropsWhatIsWaiting();
     void vanishedPeerClosesThePort();
     void noPortReturnsAtOnce();
@@ -107,6 +110,27 @@ void TestTarvosPty::readTimesOut() {
     QVERIFY(msSince(start) >= 95);
     TIMEOUTS(0);
     QCOMPARE(READBYTE(), int16_t(-1));
+}
+
+void TestTarvosPty::signalsDoNotStretchOrCutTheTimeOut() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    TIMEOUTS(200);
+    // A signal every 15 ms interrupts the wait over and over.
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {};
+    sigemptyset(&sa.sa_mask);
+    struct sigaction old {};
+    ::sigaction(SIGALRM, &sa, &old);
+    itimerval every{{0, 15000}, {0, 15000}};
+    ::setitimer(ITIMER_REAL, &every, nullptr);
+    const auto start = Clock::now();
+    const int16_t got = READBYTE();
+    const qint64 took = msSince(start);
+    itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &old, nullptr);
+    QCOMPARE(got, int16_t(-1));
+    QVERIFY2(took >= 195 && took < 1000, qPrintable(QString::number(took)));
 }
 
 void TestTarvosPty::clearBufferDropsWhatIsWaiting() {
