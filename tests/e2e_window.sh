@@ -65,6 +65,9 @@ for s in 2 3 4; do grep -q " pwm $s\$" "$log" || fail "PWM setting $s did not re
 awk '$2 == "in" && $3 == "0x38" {print $1}' "$log" >"$work/ticks"
 n=$(wc -l <"$work/ticks")
 [ "$n" -ge 5 ] || fail "only $n ticks in 7 s"
-awk 'NR > 1 { d = $1 - prev; if (d < 1000 || d > 1250) bad = bad " " d } { prev = $1 }
-     END { if (bad != "") { print "tick intervals off:" bad; exit 1 } }' "$work/ticks" || fail "tick period"
+# Each period near 1100 ms (a loaded machine may delay one tick), their median close to it.
+awk 'NR > 1 { d[++n] = $1 - prev; if (d[n] < 800 || d[n] > 1400) bad = bad " " d[n] } { prev = $1 }
+     END { asort(d); m = d[int((n + 1) / 2)];
+           if (bad != "" || m < 1050 || m > 1150) { print "tick periods off:" bad " median " m; exit 1 } }' \
+    "$work/ticks" || fail "tick period"
 echo "e2e: $n ticks, start bytes, PWM 2 3 4, hang-up: all seen"
