@@ -66,8 +66,9 @@ awk '$2 == "in" && $3 == "0x38" {print $1}' "$log" >"$work/ticks"
 n=$(wc -l <"$work/ticks")
 [ "$n" -ge 5 ] || fail "only $n ticks in 7 s"
 # Each period near 1100 ms (a loaded machine may delay one tick), their median close to it.
-awk 'NR > 1 { d[++n] = $1 - prev; if (d[n] < 800 || d[n] > 1400) bad = bad " " d[n] } { prev = $1 }
-     END { asort(d); m = d[int((n + 1) / 2)];
-           if (bad != "" || m < 1050 || m > 1150) { print "tick periods off:" bad " median " m; exit 1 } }' \
-    "$work/ticks" || fail "tick period"
+awk 'NR > 1 { print $1 - prev } { prev = $1 }' "$work/ticks" | sort -n >"$work/periods"
+bad=$(awk '$1 < 800 || $1 > 1400' "$work/periods" | tr '\n' ' ')
+median=$(awk '{ p[NR] = $1 } END { print p[int((NR + 1) / 2)] }' "$work/periods")
+[ -z "$bad" ] || fail "tick periods off: $bad"
+awk -v m="$median" 'BEGIN { exit !(m >= 1050 && m <= 1150) }' || fail "median tick period $median ms"
 echo "e2e: $n ticks, start bytes, PWM 2 3 4, hang-up: all seen"
