@@ -13,6 +13,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+// Collects what arrives on `fd` until `count` bytes are in or nothing comes for `quiet`.
+inline QByteArray readFrom(int fd, int count,
+                           std::chrono::milliseconds quiet = std::chrono::milliseconds(500)) {
+    QByteArray got;
+    while (got.size() < count) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0 || !(p.revents & POLLIN))
+            break;
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, n);
+    }
+    return got;
+}
+
 class Pty {
 public:
     Pty() {
@@ -40,20 +57,8 @@ public:
     void write(const QByteArray &bytes) {
         [[maybe_unused]] auto n = ::write(m_master, bytes.constData(), bytes.size());
     }
-    // Collects what arrives until `count` bytes are in or nothing comes for `quiet`.
     QByteArray read(int count, std::chrono::milliseconds quiet = std::chrono::milliseconds(500)) {
-        QByteArray got;
-        while (got.size() < count) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0 || !(p.revents & POLLIN))
-                break;
-            char buf[256];
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
-        return got;
+        return readFrom(m_master, count, quiet);
     }
 
 private:

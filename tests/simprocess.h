@@ -51,6 +51,12 @@ public:
         }
         return lines;
     }
+    QStringList events() const {
+        QStringList list;
+        for (const auto &l : log())
+            list << l.event;
+        return list;
+    }
     // The bytes that reached the board, in order.
     QList<int> bytesIn() const {
         QList<int> bytes;

@@ -50,9 +50,7 @@ void TestE2eSim::openComTicksAndPwmBetweenTicks() {
     const QList<int> in = sim.bytesIn();
     QVERIFY(in.size() >= 3);
     QCOMPARE(in.mid(0, 3), (QList<int>{17, 1, 18}));
-    QStringList events;
-    for (const auto &l : sim.log())
-        events << l.event;
+    const QStringList events = sim.events();
     QVERIFY(events.contains("start"));
 
     // Walk the line: every tick is 56, 57, 249, 249 without a break, every 64 has its setting.

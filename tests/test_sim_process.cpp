@@ -1,4 +1,5 @@
 // tiny13-sim as a program: options, its link, signals, and serving one peer after another.
+#include "pty.h"
 #include "simprocess.h"
 
 #include <QFileInfo>
@@ -26,25 +27,7 @@ int openRaw(const QString &device) {
 
 QByteArray exchange(int fd, const QByteArray &out, int expect) {
     [[maybe_unused]] auto n = ::write(fd, out.constData(), out.size());
-    QByteArray got;
-    while (got.size() < expect) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0)
-            break;
-        char buf[64];
-        const ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r <= 0)
-            break;
-        got.append(buf, r);
-    }
-    return got;
-}
-
-QStringList events(const SimProcess &sim) {
-    QStringList list;
-    for (const auto &l : sim.log())
-        list << l.event;
-    return list;
+    return readFrom(fd, expect, std::chrono::milliseconds(2000));
 }
 
 } // namespace
@@ -107,13 +90,13 @@ void TestSimProcess::keepsServingAfterThePeerReopens() {
     QVERIFY(fd >= 0);
     QCOMPARE(exchange(fd, "\x38", 2), QByteArray("\x03\xff"));
     ::close(fd);
-    QVERIFY(QTest::qWaitFor([&] { return events(sim).contains("hangup"); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return sim.events().contains("hangup"); }, 3000));
     fd = openRaw(sim.device());
     QVERIFY(fd >= 0);
     QCOMPARE(exchange(fd, "\x39", 2), QByteArray("\x02\x00", 2));
     ::close(fd);
-    QVERIFY(QTest::qWaitFor([&] { return events(sim).count("hangup") == 2; }, 3000));
-    QCOMPARE(events(sim).count("open"), 2);
+    QVERIFY(QTest::qWaitFor([&] { return sim.events().count("hangup") == 2; }, 3000));
+    QCOMPARE(sim.events().count("open"), 2);
 }
 
 void TestSimProcess::pacesBytesAtLineSpeed() {
