@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks of the panel against tiny13-sim: tick time against the line's limit, the PWM path,
 // idle cost, the timer's period, and a soak. Prints one table.
 // Usage: bench_panel [--quick]
+#include "clocks.h"
 #include "form1.h"
 #include "measurementcycle.h"
 #include "module1.h"
 #include "portopening.h"
+#include "referenceboard.h"
 #include "simprocess.h"
 #include "ticks.h"
 
@@ -32,18 +35,6 @@ namespace {
 
 // One tick moves 4 bytes out and 10 in, 10 bits each, at 9600 baud.
 constexpr double kWireMs = 14 * 10 * 1000.0 / 9600;
-
-double monotonicMs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double cpuSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 long peakRssKb() {
     rusage u{};
@@ -80,7 +71,7 @@ bool openSim(const SimProcess &sim) {
 }
 
 void tickTime(const char *config, const QStringList &simArgs, int ticks) {
-    SimProcess sim(QStringList{"--adc2", "512", "--adc3", "1000", "--freq", "1234"} + simArgs);
+    SimProcess sim(reference::kSimArgs + simArgs);
     if (!openSim(sim))
         return row("tick time", config, "port did not open");
     std::int16_t adc3value = 0;
@@ -120,7 +111,7 @@ void pwmPath(const char *config, const QStringList &simArgs, int samples) {
     for (int i = 0; i < samples; ++i) {
         const int setting = pwm->value() + 1;
         const QString expect = QString("in 0x%1").arg(setting, 2, 16, QLatin1Char('0'));
-        const double start = monotonicMs();
+        const double start = steadyMs();
         QTest::keyClick(pwm, Qt::Key_Right);
         double at = -1;
         for (int spin = 0; spin < 2000 && at < 0; ++spin) {
@@ -187,11 +178,11 @@ void idleAndTimer(const char *config, const QStringList &simArgs, std::chrono::s
 }
 
 void soak(int ticks) {
-    SimProcess sim({"--adc2", "512", "--adc3", "1000", "--freq", "1234", "--baud", "0"});
+    SimProcess sim(reference::kSimArgs + QStringList{"--baud", "0"});
     if (!openSim(sim))
         return row("soak", "", "port did not open");
     std::int16_t adc3value = 0;
-    const TickTexts good{" 2.50 V   ", " 4.89 V   ", " 1234 kHz"};
+    const TickTexts good = reference::kTexts;
     int failed = 0;
     for (int i = 0; i < 200; ++i)
         runTick(1, adc3value);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "boardcommands.h"
 
 #include "int16.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The board's single-byte commands. Each call sets RTS, sends its command byte and reads a

@@ -1,104 +1,110 @@
+// SPDX-License-Identifier: MIT
 #include "module1.h"
 
+#include "operations.h"
+#include "tarvos.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringList>
+
 #include <cstdio>
-#include <dlfcn.h>
-#include <filesystem>
-#include <string>
-#include <system_error>
-#include <vector>
+#include <memory>
+#include <type_traits>
+
+// The declarations here are the library's own, to the type.
+#define TINY13_SAME_AS_LIBRARY(name)                                                               \
+    static_assert(std::is_same_v<decltype(&Module1::name), decltype(&::name)>,                     \
+                  "Module1::" #name " differs from tarvos.h");
+TARVOS_OPERATIONS(TINY13_SAME_AS_LIBRARY)
+#undef TINY13_SAME_AS_LIBRARY
 
 namespace Module1 {
 namespace {
 
-constexpr const char *kLibraryName = "libtarvos.so";
+#ifdef Q_OS_WIN
+constexpr auto kLibraryFile = "tarvos.dll";
+#else
+constexpr auto kLibraryFile = "libtarvos.so";
+#endif
 
 struct Library {
-    std::int16_t (*opencom)(const char *) = nullptr;
-    void (*closecom)() = nullptr;
-    void (*timeouts)(std::int16_t) = nullptr;
-    void (*timeinit)() = nullptr;
-    void (*dtr)(std::int16_t) = nullptr;
-    void (*rts)(std::int16_t) = nullptr;
-    void (*delay)(double) = nullptr;
-    void (*sendbyte)(std::int16_t) = nullptr;
-    std::int16_t (*readbyte)() = nullptr;
-    void (*clearbuffer)() = nullptr;
+#define TINY13_SLOT(name) decltype(&::name) name = nullptr;
+    TARVOS_OPERATIONS(TINY13_SLOT)
+#undef TINY13_SLOT
     bool loaded = false;
     std::string path;
 };
 
-std::vector<std::string> candidates() {
-    // The loader's own search first, so LD_LIBRARY_PATH can hand over another build.
-    std::vector<std::string> paths{kLibraryName};
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto dir = exe.parent_path();
-        paths.push_back((dir / kLibraryName).string());
-        paths.push_back((dir.parent_path() / "lib" / kLibraryName).string());
-    }
-#ifdef TINY13_LIBDIR
-    paths.push_back(std::string(TINY13_LIBDIR) + "/" + kLibraryName);
+// The folders to look in, in order: LD_LIBRARY_PATH (the explicit override, as the tests'
+// stand-ins use), the program's own folder, the installed library folder (relative to the
+// program, then as configured). The system's search comes last, so a stale copy in the system
+// library path never shadows the program's own.
+QStringList candidateFolders() {
+    QStringList folders;
+#ifndef Q_OS_WIN
+    folders << qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
 #endif
-    return paths;
-}
-
-template <typename F>
-bool resolve(void *handle, const char *name, F &target, std::string &missing) {
-    target = reinterpret_cast<F>(::dlsym(handle, name));
-    if (!target) {
-        if (!missing.empty())
-            missing += ", ";
-        missing += name;
+    if (QCoreApplication::instance()) {
+        const QString own = QCoreApplication::applicationDirPath();
+        folders << own << QDir::cleanPath(own + QStringLiteral("/" TINY13_LIBDIR_FROM_BINDIR));
     }
-    return target != nullptr;
+    folders << QStringLiteral(TINY13_LIBDIR);
+    folders.removeDuplicates();
+    return folders;
 }
 
 Library load() {
     Library lib;
-    void *handle = nullptr;
-    std::string looked;
-    for (const auto &path : candidates()) {
-        handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle) {
-            lib.path = path;
+    auto library = std::make_unique<QLibrary>();
+    QStringList looked;
+    bool found = false;
+    for (const QString &folder : candidateFolders()) {
+        const QString file = QDir(folder).filePath(QLatin1String(kLibraryFile));
+        looked << folder;
+        // Only files that are there: QLibrary would otherwise try other names on its own.
+        if (!QFileInfo(file).isFile())
+            continue;
+        library->setFileName(file);
+        if (library->load()) {
+            found = true;
             break;
         }
-        if (!looked.empty())
-            looked += ", ";
-        looked += path == kLibraryName ? "the system library path" : path;
     }
-    if (!handle) {
+    if (!found) {
+        library->setFileName(QStringLiteral("tarvos"));
+        found = library->load();
+    }
+    if (!found) {
         std::fprintf(stderr,
-                     "tiny13-panel: serial library %s not found (looked in %s); install it or "
-                     "point LD_LIBRARY_PATH at its folder. No port can be opened.\n",
-                     kLibraryName, looked.c_str());
+                     "tiny13-panel: serial library %s not found (looked in %s and the system "
+                     "library path); install it or point LD_LIBRARY_PATH at its folder. No port "
+                     "can be opened.\n",
+                     kLibraryFile, qPrintable(looked.join(QStringLiteral(", "))));
         return lib;
     }
-    if (Dl_info info{}; ::dladdr(::dlsym(handle, "OPENCOM"), &info) && info.dli_fname)
-        lib.path = info.dli_fname;
+    lib.path = library->fileName().toStdString();
 
-    std::string missing;
-    bool all = true;
-    all &= resolve(handle, "OPENCOM", lib.opencom, missing);
-    all &= resolve(handle, "CLOSECOM", lib.closecom, missing);
-    all &= resolve(handle, "TIMEOUTS", lib.timeouts, missing);
-    all &= resolve(handle, "TIMEINIT", lib.timeinit, missing);
-    all &= resolve(handle, "DTR", lib.dtr, missing);
-    all &= resolve(handle, "RTS", lib.rts, missing);
-    all &= resolve(handle, "DELAY", lib.delay, missing);
-    all &= resolve(handle, "SENDBYTE", lib.sendbyte, missing);
-    all &= resolve(handle, "READBYTE", lib.readbyte, missing);
-    all &= resolve(handle, "CLEARBUFFER", lib.clearbuffer, missing);
-    if (!all) {
+    QStringList missing;
+#define TINY13_RESOLVE(name)                                                                       \
+    lib.name = reinterpret_cast<decltype(lib.name)>(library->resolve(#name));                      \
+    if (!lib.name)                                                                                 \
+        missing << QStringLiteral(#name);
+    TARVOS_OPERATIONS(TINY13_RESOLVE)
+#undef TINY13_RESOLVE
+    if (!missing.isEmpty()) {
         std::fprintf(stderr,
                      "tiny13-panel: serial library %s lacks %s; install a complete one. No port "
                      "can be opened.\n",
-                     lib.path.c_str(), missing.c_str());
-        ::dlclose(handle);
+                     lib.path.c_str(), qPrintable(missing.join(QStringLiteral(", "))));
+        library->unload();
         return Library{};
     }
     lib.loaded = true;
+    // Stays loaded until the process ends: the operations may be called from exit handlers.
+    library.release();
     return lib;
 }
 
@@ -107,56 +113,51 @@ const Library &library() {
     return lib;
 }
 
+// Calls the library's operation, or gives `none` when there is no library.
+template <typename R, typename... Params, typename... Args>
+R forward(R (*Library::*slot)(Params...), R none, Args... args) {
+    const Library &lib = library();
+    return lib.loaded ? (lib.*slot)(args...) : none;
+}
+
+template <typename... Params, typename... Args>
+void forward(void (*Library::*slot)(Params...), Args... args) {
+    const Library &lib = library();
+    if (lib.loaded)
+        (lib.*slot)(args...);
+}
+
 } // namespace
 
 std::int16_t OPENCOM(const char *settings) {
-    const auto &lib = library();
-    return lib.loaded ? lib.opencom(settings) : 0;
+    return forward(&Library::OPENCOM, std::int16_t{0}, settings);
 }
-
 void CLOSECOM() {
-    if (const auto &lib = library(); lib.loaded)
-        lib.closecom();
+    forward(&Library::CLOSECOM);
 }
-
 void TIMEOUTS(std::int16_t ms) {
-    if (const auto &lib = library(); lib.loaded)
-        lib.timeouts(ms);
+    forward(&Library::TIMEOUTS, ms);
 }
-
 void TIMEINIT() {
-    if (const auto &lib = library(); lib.loaded)
-        lib.timeinit();
+    forward(&Library::TIMEINIT);
 }
-
 void DTR(std::int16_t on) {
-    if (const auto &lib = library(); lib.loaded)
-        lib.dtr(on);
+    forward(&Library::DTR, on);
 }
-
 void RTS(std::int16_t on) {
-    if (const auto &lib = library(); lib.loaded)
-        lib.rts(on);
+    forward(&Library::RTS, on);
 }
-
 void DELAY(double ms) {
-    if (const auto &lib = library(); lib.loaded)
-        lib.delay(ms);
+    forward(&Library::DELAY, ms);
 }
-
 void SENDBYTE(std::int16_t value) {
-    if (const auto &lib = library(); lib.loaded)
-        lib.sendbyte(value);
+    forward(&Library::SENDBYTE, value);
 }
-
 std::int16_t READBYTE() {
-    const auto &lib = library();
-    return lib.loaded ? lib.readbyte() : -1;
+    return forward(&Library::READBYTE, std::int16_t{-1});
 }
-
 void CLEARBUFFER() {
-    if (const auto &lib = library(); lib.loaded)
-        lib.clearbuffer();
+    forward(&Library::CLEARBUFFER);
 }
 
 std::string libraryPath() {

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-// The serial library's operations. The library (libtarvos.so) is loaded by name on the
-// first call of any of them. When it or one of its operations cannot be found, one line on
-// standard error says so and the calls behave as with no port: OPENCOM gives 0, READBYTE -1,
-// the rest do nothing.
+// The serial library's operations, of the same types as in tarvos.h. The library (libtarvos.so,
+// tarvos.dll on Windows) is loaded by name on the first call of any of them, from the first of:
+// the folders of LD_LIBRARY_PATH, the program's own folder, the installed library folder, the
+// system's search. When it or one of its operations cannot be found, one line on standard error
+// says so and where it looked, and the calls behave as with no port: OPENCOM gives 0, READBYTE
+// -1, the rest do nothing.
 
 #include <cstdint>
 #include <string>

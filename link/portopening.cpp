@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "portopening.h"
 
 #include "module1.h"
@@ -23,7 +24,7 @@ void openPortAndStartBoard(const QString &portText, const std::function<void()> 
     Module1::TIMEOUTS(kReadTimeoutMs);
     Module1::TIMEINIT();
 
-    // DTR pulse: resets the board.
+    // The DTR pulse: off, pause, on, pause.
     Module1::DTR(0);
     Module1::DELAY(kDtrPauseMs);
     Module1::DTR(1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "form1.h"
 
 #include "boardcommands.h"
@@ -11,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -204,9 +206,16 @@ void Form1::Command1_Click() {
         [this] {
             QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                             QStringLiteral("Schnittstelle nicht verfügbar"), QMessageBox::Ok, this);
+            // No icon at all: some styles put one on the dialog's buttons too.
+            box.button(QMessageBox::Ok)->setIcon(QIcon());
             box.exec();
         },
-        [this] { m_Timer1->start(); });
+        [this] {
+            // A timer that is already on keeps its rhythm: start() would restart it, and the
+            // tick that fell due during the sequence would be dropped.
+            if (!m_Timer1->isActive())
+                m_Timer1->start();
+        });
 }
 
 void Form1::HScroll1_Change() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "measurementcycle.h"
 
 #include "boardcommands.h"
@@ -16,9 +17,11 @@ constexpr double kBarTwipsPerCount = 2.4;
 } // namespace
 
 QString volttext(double volts, const QLocale &locale) {
-    QLocale plain = locale;
-    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
-    return QLatin1Char(' ') + plain.toString(volts, 'f', 2) + QStringLiteral(" V   ");
+    // Only the decimal separator comes from the locale: the digits stay ASCII digits, as in
+    // the "0.00" pattern, whatever digits the locale writes.
+    QString number = QLocale::c().toString(volts, 'f', 2);
+    number.replace(QLatin1Char('.'), locale.decimalPoint());
+    return QLatin1Char(' ') + number + QStringLiteral(" V   ");
 }
 
 void measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,
@@ -31,7 +34,7 @@ void measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3
     const double u3 = board::ADC3(adc3value) / kFullScaleCounts * kFullScaleVolts * sensitivity;
     out.text3(volttext(u3));
 
-    // The board's first frequency answer is stale; only the second one counts.
+    // The board is asked for the frequency twice; the second answer is the one shown.
     board::freq();
     const std::int32_t f = board::freq();
     out.text5(numtext(f) + QStringLiteral(" kHz"));

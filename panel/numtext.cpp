@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numtext.h"
 
 QString numtext(std::int64_t number) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scrollbar.h"
 
 ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {

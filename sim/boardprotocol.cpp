@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "boardprotocol.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::vector<std::uint8_t> BoardProtocol::receive(std::uint8_t byte, BoardModel::
     if (byte == kStart[m_startMatch]) {
         if (++m_startMatch == 3) {
             m_startMatch = 0;
-            m_started = true;
+            m_startSeen = true;
             note = "start";
         }
     } else {
@@ -64,6 +65,6 @@ std::vector<std::uint8_t> BoardProtocol::receive(std::uint8_t byte, BoardModel::
         m_awaitingPwm = true;
         return {};
     default:
-        return {}; // anything else is ignored, as the board does
+        return {}; // anything else gets no reply
     }
 }

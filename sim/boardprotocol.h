@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "boardmodel.h"
@@ -21,7 +22,7 @@ public:
     std::vector<std::uint8_t> receive(std::uint8_t byte, BoardModel::Seconds now,
                                       std::string &note);
 
-    bool started() const { return m_started; }
+    bool startSeen() const { return m_startSeen; }
 
 private:
     std::vector<std::uint8_t> reply(std::vector<std::uint8_t> bytes);
@@ -29,7 +30,7 @@ private:
     BoardModel &m_model;
     Faults m_faults;
     bool m_awaitingPwm = false;
-    int m_startMatch = 0; // how much of 17, 1, 18 has come in order
-    bool m_started = false;
+    int m_startMatch = 0;     // how much of 17, 1, 18 has come in order
+    bool m_startSeen = false; // 17, 1, 18 has come at least once
     int m_replies = 0;
 };

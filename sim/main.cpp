@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tiny13-sim: a simulated Tiny13 board on a pseudo-terminal.
 #include "simulator.h"
 

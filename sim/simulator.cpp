@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulator.h"
 
 #include <cerrno>
@@ -74,14 +75,12 @@ bool Simulator::start() {
 void Simulator::log(const char *format, ...) {
     if (!m_log)
         return;
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(m_log, "%.3f ", now.tv_sec * 1e3 + now.tv_nsec / 1e6);
+    char event[256];
     va_list args;
     va_start(args, format);
-    std::vfprintf(m_log, format, args);
+    std::vsnprintf(event, sizeof event, format, args);
     va_end(args);
-    std::fputc('\n', m_log);
+    std::fputs(logline::format(Clock::now(), event).c_str(), m_log);
     std::fflush(m_log);
 }
 
@@ -110,7 +109,7 @@ void Simulator::handle(std::uint8_t byte, Clock::time_point arrived) {
     }
     log("in 0x%02x", byte);
     std::string note;
-    const auto replyBytes = m_protocol.receive(byte, Clock::now() - m_started, note);
+    const auto replyBytes = m_protocol.receive(byte, Clock::now() - m_epoch, note);
     if (!note.empty())
         log("%s", note.c_str());
     for (std::uint8_t b : replyBytes)

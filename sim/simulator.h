@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "boardprotocol.h"
+#include "logline.h"
 
 #include <chrono>
 #include <csignal>
@@ -30,7 +32,7 @@ public:
     void run(const volatile std::sig_atomic_t &stop);
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = logline::Clock;
 
     void log(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void handle(std::uint8_t byte, Clock::time_point arrived);
@@ -44,7 +46,7 @@ private:
     std::FILE *m_log = nullptr;
     bool m_peerOpen = false;
     Clock::duration m_byteTime{0};
-    Clock::time_point m_rxFree{}; // when the line in is free for the next byte
-    Clock::time_point m_txFree{}; // when the line out is free for the next byte
-    Clock::time_point m_started = Clock::now();
+    Clock::time_point m_rxFree{};             // when the line in is free for the next byte
+    Clock::time_point m_txFree{};             // when the line out is free for the next byte
+    Clock::time_point m_epoch = Clock::now(); // the board model's time zero
 };

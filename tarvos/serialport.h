@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "settings.h"
@@ -36,8 +37,9 @@ public:
 
 private:
     void setModemLine(int line, bool on);
-    // The device has gone (unplugged, hung up): close it so later calls return at once.
-    void lose(const char *why);
+    // The device has gone (unplugged, hung up): say so and close it, so later calls return at
+    // once.
+    void closeLostDevice(const char *why);
 
     int m_fd = -1;
     int m_port = 0;

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "serialport.h"
+
+#include "baudrates.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +11,7 @@
 #include <fcntl.h>
 #include <glob.h>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -20,57 +24,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-speed_t speedFor(int baud) {
+// Every rate the parser accepts has its case here; anything else is refused, never B0 (which
+// would hang up the line).
+std::optional<speed_t> speedFor(int baud) {
     switch (baud) {
-    case 50:
-        return B50;
-    case 75:
-        return B75;
-    case 110:
-        return B110;
-    case 134:
-        return B134;
-    case 150:
-        return B150;
-    case 200:
-        return B200;
-    case 300:
-        return B300;
-    case 600:
-        return B600;
-    case 1200:
-        return B1200;
-    case 1800:
-        return B1800;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    case 460800:
-        return B460800;
-    case 500000:
-        return B500000;
-    case 921600:
-        return B921600;
-    case 1000000:
-        return B1000000;
-    case 2000000:
-        return B2000000;
-    default:
-        return B0;
+#define TARVOS_SPEED(rate)                                                                         \
+    case rate:                                                                                     \
+        return B##rate;
+        TARVOS_BAUD_RATES(TARVOS_SPEED)
+#undef TARVOS_SPEED
     }
+    return std::nullopt;
 }
 
 std::string existingSerialDevices() {
@@ -161,10 +125,14 @@ bool SerialPort::open(const PortSettings &settings) {
     if (settings.stopBits == 2)
         tio.c_cflag |= CSTOPB;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // Reads wait in poll() with the library's own time-out and the descriptor is non-blocking,
+    // so VMIN and VTIME never make read() wait; they are set only to a defined state.
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    const speed_t speed = speedFor(settings.baud);
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 ||
+    const auto speed = speedFor(settings.baud);
+    if (!speed)
+        return fail(EINVAL, "unsupported line speed");
+    if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0 ||
         ::tcsetattr(fd, TCSANOW, &tio) != 0) {
         const int error = errno;
         return fail(error, std::strerror(error));
@@ -188,7 +156,7 @@ void SerialPort::close() {
     m_head = m_tail = 0;
 }
 
-void SerialPort::lose(const char *why) {
+void SerialPort::closeLostDevice(const char *why) {
     std::fprintf(stderr, "tarvos: COM%d (%s) has gone: %s; the port is closed\n", m_port,
                  m_device.c_str(), why);
     close();
@@ -197,8 +165,12 @@ void SerialPort::lose(const char *why) {
 void SerialPort::setModemLine(int line, bool on) {
     if (m_fd < 0)
         return;
-    // Pseudo-terminals have no modem lines; the failure is harmless there.
-    ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line);
+    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0)
+        return;
+    // ENOTTY and EINVAL: a device without modem lines, such as a pseudo-terminal; harmless.
+    // Anything else (EIO of an unplugged adapter) is a device that has gone.
+    if (errno != ENOTTY && errno != EINVAL)
+        closeLostDevice(std::strerror(errno));
 }
 
 void SerialPort::setDtr(bool on) {
@@ -209,6 +181,9 @@ void SerialPort::setRts(bool on) {
 }
 
 void SerialPort::sendByte(std::uint8_t value) {
+    // At least a second even with a short read time-out: at slow rates a driver whose buffer is
+    // full frees room for one byte only as the line drains, and a dropped command byte would
+    // shift every reply after it.
     const auto deadline = Clock::now() + std::max(m_timeout, std::chrono::milliseconds(1000));
     while (m_fd >= 0) {
         const ssize_t n = ::write(m_fd, &value, 1);
@@ -217,7 +192,7 @@ void SerialPort::sendByte(std::uint8_t value) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            lose(std::strerror(errno));
+            closeLostDevice(std::strerror(errno));
             return;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -226,19 +201,23 @@ void SerialPort::sendByte(std::uint8_t value) {
         pollfd p{m_fd, POLLOUT, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) > 0 &&
             (p.revents & (POLLHUP | POLLERR))) {
-            lose("hang-up");
+            closeLostDevice("hang-up");
             return;
         }
     }
+    // Wait until the byte has left the driver: DELAY after a send must be a real gap on the wire
+    // (the start sequence's 2 ms between 1 and 18), not time the byte spends in a buffer.
     while (m_fd >= 0 && ::tcdrain(m_fd) != 0) {
         if (errno != EINTR) {
-            lose(std::strerror(errno));
+            closeLostDevice(std::strerror(errno));
             return;
         }
     }
 }
 
 int SerialPort::readByte() {
+    // The library's own buffer: one read() takes all that is waiting, so the bytes of a reply
+    // cost one system call, not one each.
     if (m_head < m_tail)
         return m_buffer[m_head++];
     if (m_fd < 0)
@@ -253,7 +232,7 @@ int SerialPort::readByte() {
         if (r < 0) {
             if (errno == EINTR)
                 continue; // the deadline already counts the time waited
-            lose(std::strerror(errno));
+            closeLostDevice(std::strerror(errno));
             return -1;
         }
         if (r == 0)
@@ -266,16 +245,16 @@ int SerialPort::readByte() {
                 return m_buffer[m_head++];
             }
             if (n == 0) {
-                lose("end of file");
+                closeLostDevice("end of file");
                 return -1;
             }
             if (errno == EAGAIN || errno == EINTR)
                 continue;
-            lose(std::strerror(errno));
+            closeLostDevice(std::strerror(errno));
             return -1;
         }
         if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            lose("hang-up");
+            closeLostDevice("hang-up");
             return -1;
         }
     }

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "settings.h"
+
+#include "baudrates.h"
 
 #include <algorithm>
 #include <array>
@@ -27,14 +30,14 @@ bool takeChar(std::string_view &text, char c) {
     return true;
 }
 
-constexpr std::array<int, 23> kBauds{50,     75,     110,    134,    150,    200,     300,    600,
-                                     1200,   1800,   2400,   4800,   9600,   19200,   38400,  57600,
-                                     115200, 230400, 460800, 500000, 921600, 1000000, 2000000};
+#define TARVOS_RATE(rate) rate,
+constexpr int kBauds[] = {TARVOS_BAUD_RATES(TARVOS_RATE)};
+#undef TARVOS_RATE
 
 } // namespace
 
 bool isSupportedBaud(int baud) {
-    return std::find(kBauds.begin(), kBauds.end(), baud) != kBauds.end();
+    return std::find(std::begin(kBauds), std::end(kBauds), baud) != std::end(kBauds);
 }
 
 std::optional<PortSettings> parseSettings(std::string_view text) {

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The C interface: one port for the whole process, a trace line per call.
 #include "tarvos.h"
 
+#include "logline.h"
 #include "serialport.h"
 #include "trace.h"
 
@@ -23,9 +25,7 @@ tarvos::Trace &trace() {
 }
 
 std::string num(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
+    return logline::number(v);
 }
 
 } // namespace
@@ -45,7 +45,7 @@ int16_t OPENCOM(const char *settings) {
                          tarvos::quoted(settings).c_str());
         }
     }
-    if (trace().enabled())
+    if (trace().openIfAsked())
         trace().write("OPENCOM", settings ? tarvos::quoted(settings) : "NULL", num(result));
     return result;
 }
@@ -57,7 +57,7 @@ void CLOSECOM(void) {
 
 void TIMEOUTS(int16_t ms) {
     port().setTimeout(std::chrono::milliseconds(ms < 0 ? 0 : ms));
-    if (trace().enabled())
+    if (trace().openIfAsked())
         trace().write("TIMEOUTS", num(ms));
 }
 
@@ -67,33 +67,33 @@ void TIMEINIT(void) {
 
 void DTR(int16_t on) {
     port().setDtr(on != 0);
-    if (trace().enabled())
+    if (trace().openIfAsked())
         trace().write("DTR", num(on));
 }
 
 void RTS(int16_t on) {
     port().setRts(on != 0);
-    if (trace().enabled())
+    if (trace().openIfAsked())
         trace().write("RTS", num(on));
 }
 
 void DELAY(double ms) {
     if (std::isfinite(ms) && ms > 0)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
-    if (trace().enabled())
+    if (trace().openIfAsked())
         trace().write("DELAY", num(ms));
 }
 
 void SENDBYTE(int16_t value) {
     if (value >= 0 && value <= 255)
         port().sendByte(static_cast<std::uint8_t>(value));
-    if (trace().enabled())
+    if (trace().openIfAsked())
         trace().write("SENDBYTE", num(value), port().isOpen() ? "" : "no port");
 }
 
 int16_t READBYTE(void) {
     const int16_t value = static_cast<int16_t>(port().readByte());
-    if (trace().enabled())
+    if (trace().openIfAsked())
         trace().write("READBYTE", {}, num(value));
     return value;
 }

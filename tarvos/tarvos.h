@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * tarvos.h - a small serial-port library with a C interface.
  *
@@ -19,10 +20,18 @@
 
 #include <stdint.h>
 
+/* TARVOS_BUILDING is defined only while the library itself is compiled: it exports the
+ * operations then, and callers import them. */
 #if defined(_WIN32)
+#if defined(TARVOS_BUILDING)
 #define TARVOS_API __declspec(dllexport)
 #else
+#define TARVOS_API __declspec(dllimport)
+#endif
+#elif defined(TARVOS_BUILDING)
 #define TARVOS_API __attribute__((visibility("default")))
+#else
+#define TARVOS_API
 #endif
 
 #ifdef __cplusplus

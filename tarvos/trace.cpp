@@ -1,51 +1,54 @@
+// SPDX-License-Identifier: MIT
 #include "trace.h"
+
+#include "logline.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tarvos {
 
-Trace::~Trace() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-bool Trace::enabled() {
+bool Trace::openIfAsked() {
     if (!m_checked) {
         m_checked = true;
-        if (const char *path = std::getenv("TARVOS_TRACE"); path && *path)
-            m_fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (const char *path = std::getenv("TARVOS_TRACE"); path && *path) {
+            m_path = path;
+            std::string why;
+            if (!m_file.open(m_path, why))
+                complain(m_path, "cannot be opened: " + why);
+        }
     }
-    return m_fd >= 0;
+    return m_file.isOpen();
+}
+
+void Trace::complain(const std::string &path, const std::string &why) {
+    // Once: a trace that cannot be written must not flood standard error.
+    if (m_complained)
+        return;
+    m_complained = true;
+    std::fprintf(stderr, "tarvos: the trace TARVOS_TRACE=%s %s; trace lines are dropped\n",
+                 path.c_str(), why.c_str());
 }
 
 void Trace::write(std::string_view call, std::string_view argument, std::string_view result) {
-    if (!enabled())
+    if (!openIfAsked())
         return;
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f", now.tv_sec * 1e3 + now.tv_nsec / 1e6);
-    std::string line = stamp;
-    line += ' ';
-    line += call;
+    std::string event(call);
     if (!argument.empty()) {
-        line += ' ';
-        line += argument;
+        event += ' ';
+        event += argument;
     }
     if (!result.empty()) {
-        line += " -> ";
-        line += result;
+        event += " -> ";
+        event += result;
     }
-    line += '\n';
-    // One write per line, so the file stays whole even if the program dies.
-    [[maybe_unused]] auto n = ::write(m_fd, line.data(), line.size());
+    std::string why;
+    if (!m_file.append(logline::format(logline::Clock::now(), event), why))
+        complain(m_path, "cannot be written: " + why);
 }
 
 std::string quoted(const char *text, std::size_t limit) {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
     std::size_t i = 0;
     for (; text[i] != '\0' && i < limit; ++i) {
@@ -53,9 +56,9 @@ std::string quoted(const char *text, std::size_t limit) {
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
             out += static_cast<char>(c);
         } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
         }
     }
     out += '"';

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
+
+#include "tracefile.h"
 
 #include <string>
 #include <string_view>
@@ -6,20 +9,25 @@
 namespace tarvos {
 
 // Appends one line per library call to the file named by $TARVOS_TRACE; without it, nothing.
+// The line format is logline's: "<steady ms> <call> <argument> -> <result>".
 class Trace {
 public:
     Trace() = default;
     Trace(const Trace &) = delete;
     Trace &operator=(const Trace &) = delete;
-    ~Trace();
 
-    bool enabled();
-    // "<monotonic ms> <call> <argument> -> <result>"; an empty argument or result is left out.
+    // Opens the file that $TARVOS_TRACE names, on the first call only; true while it is open.
+    bool openIfAsked();
+    // An empty argument or result is left out. A line that cannot be written is dropped.
     void write(std::string_view call, std::string_view argument = {}, std::string_view result = {});
 
 private:
+    void complain(const std::string &path, const std::string &why);
+
     bool m_checked = false;
-    int m_fd = -1;
+    bool m_complained = false;
+    std::string m_path;
+    TraceFile m_file;
 };
 
 // Printable ASCII as is, everything else as \xNN, at most `limit` bytes shown.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs into a temporary prefix, starts the installed panel in a real window with no library
 # path set, presses "Open COM" against tiny13-sim and closes the window: the installed program
-# must find the installed library. Usage: installed_window.sh BUILD_DIR
+# must find the installed library. Usage: installed_window.sh BUILD_DIR LOGTOOL
 set -euo pipefail
-build=$1
+build=$1 logtool=$2
 here=$(dirname "$0")
 . "$here/xvfb.sh"
 work=$(mktemp -d)
@@ -29,23 +30,21 @@ pids+=($!)
 read -r device <"$work/device"
 openbox >/dev/null 2>&1 &
 pids+=($!)
-sleep 0.5
 
 env -u LD_LIBRARY_PATH TARVOS_COM3="$device" TARVOS_TRACE="$work/trace.log" \
     "$work/prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
-xdotool windowactivate --sync "$wid" 2>/dev/null || true
-sleep 0.3
+wait_for_window_manager "$wid"
 client_geometry "$wid"
 xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
-sleep 1.5
+"$logtool" wait "$work/sim.log" "in 0x38" 1 10000 || fail "no tick reached the board: $(cat "$work/panel.log")"
 xdotool key alt+F4
-for _ in $(seq 50); do kill -0 "$panel" 2>/dev/null || break; sleep 0.1; done
+timeout 10 tail --pid="$panel" -f /dev/null || fail "the installed panel did not close"
 wait "$panel" || fail "the installed panel exited with status $?"
 
-grep -q 'OPENCOM "COM3:9600,N,8,1" -> 1' "$work/trace.log" || fail "the installed library did not open the port: $(cat "$work/panel.log")"
-grep -q 'CLOSECOM' "$work/trace.log" || fail "closing did not close the port"
-grep -q ' in 0x38$' "$work/sim.log" || fail "no tick reached the board"
+"$logtool" events "$work/trace.log" >"$work/calls"
+grep -qx 'OPENCOM "COM3:9600,N,8,1" -> 1' "$work/calls" || fail "the installed library did not open the port: $(cat "$work/panel.log")"
+grep -qx 'CLOSECOM' "$work/calls" || fail "closing did not close the port"
 echo "installed panel found its library and polled the board"

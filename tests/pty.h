@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A pseudo-terminal whose master side a test holds, standing in for the board's end.
@@ -30,6 +31,22 @@ inline QByteArray readFrom(int fd, int count,
     return got;
 }
 
+// Raw both ways: nothing echoed, no byte translated.
+inline void makeRaw(int fd) {
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+}
+
+// Opens a terminal device as a program of the board's side would: raw, blocking.
+inline int openRawDevice(const std::string &device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0)
+        makeRaw(fd);
+    return fd;
+}
+
 class Pty {
 public:
     Pty() {
@@ -37,10 +54,7 @@ public:
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
             return;
         m_slave = ::ptsname(m_master);
-        termios tio{};
-        ::tcgetattr(m_master, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(m_master, TCSANOW, &tio);
+        makeRaw(m_master);
     }
     Pty(const Pty &) = delete;
     Pty &operator=(const Pty &) = delete;

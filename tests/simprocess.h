@@ -1,17 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Starts tiny13-sim for a test and reads its log.
 
+#include "loglines.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-
-struct SimLogLine {
-    double ms = 0;
-    QString event; // "in 0x38", "out 0x03", "start", "pwm 2", "hangup", ...
-};
 
 class SimProcess {
 public:
@@ -38,19 +35,9 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    QList<SimLogLine> log() const {
-        QList<SimLogLine> lines;
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QByteArray &raw : f.readAll().split('\n')) {
-            const int blank = raw.indexOf(' ');
-            if (blank < 0)
-                continue;
-            lines.append({raw.left(blank).toDouble(), QString::fromLatin1(raw.mid(blank + 1))});
-        }
-        return lines;
-    }
+    const QString &logPath() const { return m_log; }
+    // Events: "in 0x38", "out 0x03", "start", "pwm 2", "open", "hangup", ...
+    QList<LogLine> log() const { return readLogLines(m_log); }
     QStringList events() const {
         QStringList list;
         for (const auto &l : log())

@@ -1,14 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The whole panel in-process: Form1, the loader, the real serial library, and tiny13-sim with
 // fixed readings at 9600-baud line speed.
-#include "form1.h"
 #include "module1.h"
-#include "simprocess.h"
+#include "panelonsim.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTest>
 
 class TestE2eSim : public QObject {
     Q_OBJECT
@@ -18,24 +14,17 @@ private slots:
 };
 
 void TestE2eSim::openComTicksAndPwmBetweenTicks() {
-    SimProcess sim({"--adc2", "512", "--adc3", "1000", "--freq", "1234"});
-    QVERIFY(!sim.device().isEmpty());
-    qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
+    PanelOnSim panel;
+    QVERIFY(panel.ready());
+    SimProcess &sim = panel.sim;
+    Form1 &form = panel.form;
+    auto *pwm = panel.pwm();
 
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *text2 = form.findChild<QLineEdit *>("Text2");
-    auto *text3 = form.findChild<QLineEdit *>("Text3");
-    auto *text5 = form.findChild<QLineEdit *>("Text5");
-    auto *pwm = form.findChild<QScrollBar *>("HScroll1");
-
-    QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    QVERIFY(QString::fromStdString(Module1::libraryPath()).endsWith("/bin/libtarvos.so"));
-    QVERIFY(QTest::qWaitFor([&] { return text5->text() == " 1234 kHz"; }, 3000));
-    QCOMPARE(text2->text(), QStringLiteral(" 2.50 V   "));
-    QCOMPARE(text3->text(), QStringLiteral(" 4.89 V   "));
-    QCOMPARE(form.findChild<QWidget *>("Shape2")->width(), 160);
+    panel.pressOpenCom();
+    QCOMPARE(QString::fromStdString(Module1::libraryPath()),
+             QCoreApplication::applicationDirPath() + "/libtarvos.so");
+    QVERIFY(panel.waitForTexts(reference::kTexts, 3000));
+    QCOMPARE(panel.bar()->width(), reference::kBarPixels);
 
     // PWM changes at odd moments while the timer runs.
     pwm->setFocus();

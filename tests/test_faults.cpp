@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The panel when the board, the adapter or the line misbehave, with the real serial library and
 // tiny13-sim.
+#include "clocks.h"
 #include "form1.h"
 #include "measurementcycle.h"
 #include "module1.h"
+#include "panelonsim.h"
 #include "portopening.h"
 #include "simprocess.h"
 #include "ticks.h"
@@ -15,18 +18,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-double cpuSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // The longest the event loop stays blocked while `span` passes.
 qint64 longestStall(std::chrono::milliseconds span) {
@@ -93,18 +89,13 @@ void TestFaults::simulatorVanishesMidTick() {
 }
 
 void TestFaults::silentBoard() {
-    SimProcess sim({"--silent"});
-    qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
-    Form1 form;
-    form.show();
-    auto *text2 = form.findChild<QLineEdit *>("Text2");
-    auto *text5 = form.findChild<QLineEdit *>("Text5");
-    QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    PanelOnSim panel({"--silent"});
+    QVERIFY(panel.ready());
+    Form1 &form = panel.form;
+    panel.pressOpenCom();
     // Ten reads of 300 ms each give up with -1: readings of -1 * 256 - 1.
-    QVERIFY(QTest::qWaitFor([&] { return text5->text() == "-257 kHz"; }, 8000));
-    QCOMPARE(text2->text(), QStringLiteral(" -1.26 V   "));
-    QCOMPARE(form.findChild<QLineEdit *>("Text3")->text(), QStringLiteral(" -1.26 V   "));
-    QCOMPARE(form.findChild<QWidget *>("Shape2")->width(), 0);
+    QVERIFY(panel.waitForTexts({" -1.26 V   ", " -1.26 V   ", "-257 kHz"}, 8000));
+    QCOMPARE(panel.bar()->width(), 0);
 
     // A close asked for in the middle of a tick waits at most for the rest of that tick. The
     // request comes from outside the blocked event loop, as the window system's does.
@@ -117,8 +108,7 @@ void TestFaults::silentBoard() {
     QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }, 8000));
     user.join();
     QVERIFY2(clock.elapsed() < 3300, qPrintable(QString::number(clock.elapsed())));
-    const QList<int> in = sim.bytesIn();
-    QVERIFY(in.contains(56));
+    QVERIFY(panel.sim.bytesIn().contains(56));
 }
 
 void TestFaults::strayAndMissingBytes_data() {
@@ -131,14 +121,13 @@ void TestFaults::strayAndMissingBytes_data() {
 void TestFaults::strayAndMissingBytes() {
     QFETCH(QStringList, fault);
     QFETCH(int, every);
-    SimProcess sim(QStringList{"--adc2", "512", "--adc3", "1000", "--freq", "1234"} + fault);
+    SimProcess sim(reference::kSimArgs + fault);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     bool failed = false;
     openPortAndStartBoard(
         "3", [&] { failed = true; }, [] {});
     QVERIFY(!failed);
 
-    const TickTexts good{" 2.50 V   ", " 4.89 V   ", " 1234 kHz"};
     int faulty = 0, checked = 0;
     std::int16_t adc3value = 0;
     for (int tick = 0; tick < 12; ++tick) {
@@ -151,9 +140,8 @@ void TestFaults::strayAndMissingBytes() {
             ++faulty;
         } else {
             ++checked;
-            QVERIFY2(
-                t == good,
-                qPrintable(QString("tick %1: %2|%3|%4").arg(tick).arg(t.text2, t.text3, t.text5)));
+            QVERIFY2(t == reference::kTexts,
+                     qPrintable(QString("tick %1: %2").arg(tick).arg(t.joined())));
         }
         QTest::qWait(20); // the pause between two ticks, in which a stray byte lands
     }

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "fake_tarvos.h"
 #include "form1.h"
 #include "ticks.h"
+#include "twips.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,15 +16,6 @@
 #include <memory>
 
 using Calls = std::vector<std::string>;
-
-namespace {
-
-const Calls kTick{"CLEARBUFFER",  "RTS 1",       "SENDBYTE 56", "READBYTE", "READBYTE",
-                  "RTS 1",        "SENDBYTE 57", "READBYTE",    "READBYTE", "RTS 0",
-                  "SENDBYTE 249", "READBYTE",    "READBYTE",    "READBYTE", "RTS 0",
-                  "SENDBYTE 249", "READBYTE",    "READBYTE",    "READBYTE"};
-
-} // namespace
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -44,6 +37,7 @@ private slots:
     void sensitivityOnlyUpdatesItsLabel();
     void failedOpenShowsMessageAndStartsTimer();
     void ticksRunWhileMessageBoxIsOpen();
+    void secondPressKeepsTheTimersRhythm();
     void closingWithoutPressClosesThePort();
     void tabOrder();
 
@@ -117,53 +111,30 @@ void TestForm1::noTickBeforeFirstPress() {
 }
 
 void TestForm1::openComAndFirstTick_data() {
-    QTest::addColumn<int>("adc2");
-    QTest::addColumn<int>("adc3");
-    QTest::addColumn<int>("freq");
-    QTest::addColumn<int>("sensitivity");
-    QTest::addColumn<QString>("text2");
-    QTest::addColumn<QString>("text3");
-    QTest::addColumn<QString>("text5");
-    QTest::addColumn<int>("barPixels");
-    QTest::newRow("s 1") << 1023 << 1000 << 1234 << 1 << " 5.00 V   "
-                         << " 4.89 V   "
-                         << " 1234 kHz" << 160;
-    QTest::newRow("s 2") << 512 << 1000 << 258 << 2 << " 2.50 V   "
-                         << " 9.78 V   "
-                         << " 258 kHz" << 320;
-    QTest::newRow("s 50 keeps bar") << 0 << 512 << 1 << 50 << " 0.00 V   "
-                                    << " 125.12 V   "
-                                    << " 1 kHz" << 2;
-    QTest::newRow("zero") << 0 << 0 << 0 << 1 << " 0.00 V   "
-                          << " 0.00 V   "
-                          << " 0 kHz" << 0;
+    QTest::addColumn<ReadoutCase>("c");
+    for (const ReadoutCase &c : kReadoutCases)
+        QTest::newRow(c.name) << c;
 }
 
 void TestForm1::openComAndFirstTick() {
-    QFETCH(int, adc2);
-    QFETCH(int, adc3);
-    QFETCH(int, freq);
-    QFETCH(int, sensitivity);
-    QFETCH(QString, text2);
-    QFETCH(QString, text3);
-    QFETCH(QString, text5);
-    QFETCH(int, barPixels);
-    child<QScrollBar>("HScroll2")->setValue(sensitivity);
-    fake::queueReplies(tickReplies(adc2, adc3, freq));
+    QFETCH(ReadoutCase, c);
+    child<QScrollBar>("HScroll2")->setValue(c.sensitivity);
+    fake::queueReplies(tickReplies(c.adc2, c.adc3, c.freq));
     pressOpenCom();
     QVERIFY(child<QTimer>("Timer1")->isActive());
     QCOMPARE(fake::calls().front(), std::string("OPENCOM COM3:9600,N,8,1"));
     QVERIFY(waitForTick());
-    QCOMPARE(text("Text2"), text2);
-    QCOMPARE(text("Text3"), text3);
-    QCOMPARE(text("Text5"), text5);
-    QCOMPARE(child<QWidget>("Shape2")->width(), barPixels);
+    QCOMPARE(text("Text2"), c.texts.text2);
+    QCOMPARE(text("Text3"), c.texts.text3);
+    QCOMPARE(text("Text5"), c.texts.text5);
+    // A bar that keeps its width stays at the layout's 30 twips.
+    QCOMPARE(child<QWidget>("Shape2")->width(), twipsToPixels(c.bar.value_or(30)));
     QCOMPARE(child<QWidget>("Shape2")->x(), 269);
     // The start of a readout stays in view.
     QCOMPARE(child<QLineEdit>("Text3")->cursorPosition(), 0);
     const Calls calls = fake::calls();
-    const Calls tail(calls.end() - static_cast<long>(kTick.size()), calls.end());
-    QCOMPARE(tail, kTick);
+    const Calls tail(calls.end() - static_cast<long>(kTickCalls.size()), calls.end());
+    QCOMPARE(tail, kTickCalls);
 }
 
 void TestForm1::pwmScrollBarSendsTheSetting() {
@@ -222,6 +193,7 @@ void TestForm1::failedOpenShowsMessageAndStartsTimer() {
     QString title, message;
     QMessageBox::Icon icon = QMessageBox::Critical;
     QMessageBox::StandardButtons buttons;
+    bool okHasIcon = true;
     QTimer::singleShot(100, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
@@ -230,6 +202,7 @@ void TestForm1::failedOpenShowsMessageAndStartsTimer() {
         message = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
+        okHasIcon = !box->button(QMessageBox::Ok)->icon().isNull();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     pressOpenCom();
@@ -237,6 +210,7 @@ void TestForm1::failedOpenShowsMessageAndStartsTimer() {
     QCOMPARE(title, QStringLiteral("Tiny13 Panel"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!okHasIcon);
     QVERIFY(child<QTimer>("Timer1")->isActive());
     const Calls calls = fake::calls();
     QCOMPARE(calls.back(), std::string("SENDBYTE 18"));
@@ -265,9 +239,19 @@ void TestForm1::ticksRunWhileMessageBoxIsOpen() {
     QVERIFY(timeouts != second.end());
     const Calls between(second.begin() + 1, timeouts);
     QVERIFY(!between.empty());
-    QCOMPARE(between.size() % kTick.size(), std::size_t(0));
-    QCOMPARE(Calls(between.begin(), between.begin() + static_cast<long>(kTick.size())), kTick);
+    QCOMPARE(between.size() % kTickCalls.size(), std::size_t(0));
+    QCOMPARE(Calls(between.begin(), between.begin() + static_cast<long>(kTickCalls.size())),
+             kTickCalls);
     QCOMPARE(text("Text2"), QStringLiteral(" 2.50 V   "));
+}
+
+void TestForm1::secondPressKeepsTheTimersRhythm() {
+    pressOpenCom();
+    auto *timer = child<QTimer>("Timer1");
+    QTest::qWait(700);
+    pressOpenCom();
+    // The tick due 1100 ms after the first press still comes then, not 1100 ms after this one.
+    QVERIFY2(timer->remainingTime() < 600, qPrintable(QString::number(timer->remainingTime())));
 }
 
 void TestForm1::closingWithoutPressClosesThePort() {

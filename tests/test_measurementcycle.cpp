@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fake_tarvos.h"
 #include "measurementcycle.h"
 #include "numtext.h"
@@ -9,35 +10,11 @@
 
 namespace {
 
-struct TickRecord {
-    QString text2, text3, text5;
-    std::optional<double> bar;
-    std::vector<std::string> sequence; // library calls and results, interleaved
-};
-
-constexpr double kFrameWidth = 2505;
-
+// One tick with the library's calls recorded between its hand-overs.
 TickRecord tick(int sensitivity, std::int16_t &adc3value) {
     TickRecord r;
-    fake::setObserver([&r](const std::string &call) { r.sequence.push_back(call); });
-    TickOutputs out;
-    out.text2 = [&r](const QString &t) {
-        r.text2 = t;
-        r.sequence.push_back("-> Text2");
-    };
-    out.text3 = [&r](const QString &t) {
-        r.text3 = t;
-        r.sequence.push_back("-> Text3");
-    };
-    out.text5 = [&r](const QString &t) {
-        r.text5 = t;
-        r.sequence.push_back("-> Text5");
-    };
-    out.barWidth = [&r](double w) {
-        r.bar = w;
-        r.sequence.push_back("-> Shape2");
-    };
-    measurementTick(sensitivity, kFrameWidth, adc3value, out);
+    fake::setObserver([&r](const std::string &call) { r.handOvers.push_back(call); });
+    runTick(r, sensitivity, adc3value);
     fake::setObserver(nullptr);
     return r;
 }
@@ -105,74 +82,29 @@ void TestMeasurementCycle::oneTickTrafficAndHandOverOrder() {
     fake::queueReplies(tickReplies(512, 1000, 1234));
     std::int16_t adc3value = 0;
     const TickRecord r = tick(1, adc3value);
-    const std::vector<std::string> expected{
-        "CLEARBUFFER",  "RTS 1",       "SENDBYTE 56", "READBYTE", "READBYTE", "-> Text2",
-        "RTS 1",        "SENDBYTE 57", "READBYTE",    "READBYTE", "-> Text3", "RTS 0",
-        "SENDBYTE 249", "READBYTE",    "READBYTE",    "READBYTE", "RTS 0",    "SENDBYTE 249",
-        "READBYTE",     "READBYTE",    "READBYTE",    "-> Text5", "-> Shape2"};
-    QCOMPARE(r.sequence, expected);
+    // Each text is handed over as soon as its exchange ends: after call 5, 9 and 19 of the tick.
+    std::vector<std::string> expected = kTickCalls;
+    expected.insert(expected.begin() + 19, {"-> Text5", "-> Shape2"});
+    expected.insert(expected.begin() + 9, "-> Text3");
+    expected.insert(expected.begin() + 5, "-> Text2");
+    QCOMPARE(r.handOvers, expected);
     QCOMPARE(fake::pendingReplies(), std::size_t(0));
 }
 
 void TestMeasurementCycle::readouts_data() {
-    QTest::addColumn<int>("adc2");
-    QTest::addColumn<int>("adc3");
-    QTest::addColumn<int>("freq");
-    QTest::addColumn<int>("sensitivity");
-    QTest::addColumn<QString>("text2");
-    QTest::addColumn<QString>("text3");
-    QTest::addColumn<QString>("text5");
-    QTest::addColumn<int>("adc3value");
-    QTest::addColumn<double>("bar"); // -1: the bar keeps its width
-    QTest::newRow("full scale") << 1023 << 1000 << 1234 << 1 << " 5.00 V   "
-                                << " 4.89 V   "
-                                << " 1234 kHz" << 1000 << 2400.0;
-    QTest::newRow("zero") << 0 << 0 << 0 << 1 << " 0.00 V   "
-                          << " 0.00 V   "
-                          << " 0 kHz" << 0 << 0.0;
-    QTest::newRow("half, s 2") << 512 << 512 << 258 << 2 << " 2.50 V   "
-                               << " 5.00 V   "
-                               << " 258 kHz" << 1024 << 2457.6;
-    QTest::newRow("s 50") << 512 << 512 << 1 << 50 << " 2.50 V   "
-                          << " 125.12 V   "
-                          << " 1 kHz" << 25600 << -1.0;
-    QTest::newRow("bar longer than frame") << 0 << 1000 << 0 << 2 << " 0.00 V   "
-                                           << " 9.78 V   "
-                                           << " 0 kHz" << 2000 << 4800.0;
-    QTest::newRow("bar keeps width") << 0 << 1000 << 0 << 3 << " 0.00 V   "
-                                     << " 14.66 V   "
-                                     << " 0 kHz" << 3000 << -1.0;
-    QTest::newRow("scaled overflow saturates") << 0 << 1000 << 0 << 50 << " 0.00 V   "
-                                               << " 244.38 V   "
-                                               << " 0 kHz" << 32767 << -1.0;
-    QTest::newRow("reading above 32767") << 0 << 40000 << 65535 << 1 << " 0.00 V   "
-                                         << " 195.50 V   "
-                                         << " 65535 kHz" << 32767 << -1.0;
+    QTest::addColumn<ReadoutCase>("c");
+    for (const ReadoutCase &c : kReadoutCases)
+        QTest::newRow(c.name) << c;
 }
 
 void TestMeasurementCycle::readouts() {
-    QFETCH(int, adc2);
-    QFETCH(int, adc3);
-    QFETCH(int, freq);
-    QFETCH(int, sensitivity);
-    QFETCH(QString, text2);
-    QFETCH(QString, text3);
-    QFETCH(QString, text5);
-    QFETCH(int, adc3value);
-    QFETCH(double, bar);
-    fake::queueReplies(tickReplies(adc2, adc3, freq));
+    QFETCH(ReadoutCase, c);
+    fake::queueReplies(tickReplies(c.adc2, c.adc3, c.freq));
     std::int16_t value = 0;
-    const TickRecord r = tick(sensitivity, value);
-    QCOMPARE(r.text2, text2);
-    QCOMPARE(r.text3, text3);
-    QCOMPARE(r.text5, text5);
-    QCOMPARE(int(value), adc3value);
-    if (bar < 0) {
-        QVERIFY(!r.bar.has_value());
-    } else {
-        QVERIFY(r.bar.has_value());
-        QCOMPARE(*r.bar, bar);
-    }
+    const TickRecord r = tick(c.sensitivity, value);
+    QCOMPARE(r.texts.joined(), c.texts.joined());
+    QCOMPARE(int(value), c.adc3value);
+    QCOMPARE(r.bar, c.bar);
 }
 
 void TestMeasurementCycle::scalingDoesNotBuildUpAcrossTicks() {
@@ -189,9 +121,9 @@ void TestMeasurementCycle::silentBoard() {
     // Every read times out (-1): readings of -257, and a bar that cannot go negative.
     std::int16_t adc3value = 0;
     const TickRecord r = tick(1, adc3value);
-    QCOMPARE(r.text2, QStringLiteral(" -1.26 V   "));
-    QCOMPARE(r.text3, QStringLiteral(" -1.26 V   "));
-    QCOMPARE(r.text5, QStringLiteral("-257 kHz"));
+    QCOMPARE(r.texts.text2, QStringLiteral(" -1.26 V   "));
+    QCOMPARE(r.texts.text3, QStringLiteral(" -1.26 V   "));
+    QCOMPARE(r.texts.text5, QStringLiteral("-257 kHz"));
     QCOMPARE(int(adc3value), -257);
     QCOMPARE(r.bar.value_or(-1), 0.0);
 }
@@ -202,8 +134,8 @@ void TestMeasurementCycle::readoutUsesGermanDecimalComma() {
     std::int16_t adc3value = 0;
     const TickRecord r = tick(1, adc3value);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(r.text2, QStringLiteral(" 2,50 V   "));
-    QCOMPARE(r.text5, QStringLiteral(" 1234 kHz"));
+    QCOMPARE(r.texts.text2, QStringLiteral(" 2,50 V   "));
+    QCOMPARE(r.texts.text5, QStringLiteral(" 1234 kHz"));
 }
 
 QTEST_APPLESS_MAIN(TestMeasurementCycle)

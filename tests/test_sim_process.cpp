@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tiny13-sim as a program: options, its link, signals, and serving one peer after another.
 #include "pty.h"
 #include "simprocess.h"
@@ -13,17 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-int openRaw(const QString &device) {
-    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        termios tio{};
-        ::tcgetattr(fd, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(fd, TCSANOW, &tio);
-    }
-    return fd;
-}
 
 QByteArray exchange(int fd, const QByteArray &out, int expect) {
     [[maybe_unused]] auto n = ::write(fd, out.constData(), out.size());
@@ -86,12 +76,12 @@ void TestSimProcess::linkLivesAsLongAsTheSimulator() {
 
 void TestSimProcess::keepsServingAfterThePeerReopens() {
     SimProcess sim({"--adc2", "1023", "--adc3", "512", "--baud", "0"});
-    int fd = openRaw(sim.device());
+    int fd = openRawDevice(sim.device().toStdString());
     QVERIFY(fd >= 0);
     QCOMPARE(exchange(fd, "\x38", 2), QByteArray("\x03\xff"));
     ::close(fd);
     QVERIFY(QTest::qWaitFor([&] { return sim.events().contains("hangup"); }, 3000));
-    fd = openRaw(sim.device());
+    fd = openRawDevice(sim.device().toStdString());
     QVERIFY(fd >= 0);
     QCOMPARE(exchange(fd, "\x39", 2), QByteArray("\x02\x00", 2));
     ::close(fd);
@@ -101,7 +91,7 @@ void TestSimProcess::keepsServingAfterThePeerReopens() {
 
 void TestSimProcess::pacesBytesAtLineSpeed() {
     SimProcess sim({"--adc2", "1", "--adc3", "2", "--freq", "3"});
-    const int fd = openRaw(sim.device());
+    const int fd = openRawDevice(sim.device().toStdString());
     QVERIFY(fd >= 0);
     const auto start = std::chrono::steady_clock::now();
     // One command at a time, each reply read before the next, as the panel does.

@@ -79,11 +79,11 @@ void TestSimProtocol::startSequenceIsRecognised() {
     BoardProtocol p(model, {});
     std::vector<std::string> notes;
     feed(p, {17, 17, 1, 18}, &notes);
-    QVERIFY(p.started());
+    QVERIFY(p.startSeen());
     QCOMPARE(notes, std::vector<std::string>{"start"});
     BoardProtocol q(model, {});
     feed(q, {17, 1, 56, 18});
-    QVERIFY(!q.started());
+    QVERIFY(!q.startSeen());
 }
 
 void TestSimProtocol::faults_data() {

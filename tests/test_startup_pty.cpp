@@ -1,37 +1,17 @@
+// SPDX-License-Identifier: MIT
 // The opening sequence through the loader and the real library, found beside this program,
 // with a pseudo-terminal as the board.
+#include "clocks.h"
+#include "loglines.h"
 #include "module1.h"
 #include "portopening.h"
 #include "pty.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <thread>
-#include <time.h>
-
-namespace {
-
-double monotonicMs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// The library's time stamp of the first trace line that ends with `call`.
-double tracedAt(const QString &tracePath, const QByteArray &call) {
-    QFile f(tracePath);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.endsWith(" " + call))
-            return line.left(line.indexOf(' ')).toDouble();
-    return -1;
-}
-
-} // namespace
 
 class TestStartupPty : public QObject {
     Q_OBJECT
@@ -53,7 +33,7 @@ void TestStartupPty::boardReceivesStartBytesWithPause() {
         while (!done || received.size() < 3) {
             const QByteArray b = pty.read(1, std::chrono::milliseconds(20));
             for (char c : b)
-                received.emplace_back(c, monotonicMs());
+                received.emplace_back(c, steadyMs());
             if (done && b.isEmpty())
                 break;
         }
@@ -61,7 +41,7 @@ void TestStartupPty::boardReceivesStartBytesWithPause() {
 
     bool failed = false;
     bool timerOn = false;
-    const double start = monotonicMs();
+    const double start = steadyMs();
     openPortAndStartBoard(
         "3", [&] { failed = true; }, [&] { timerOn = true; });
     done = true;
@@ -78,7 +58,7 @@ void TestStartupPty::boardReceivesStartBytesWithPause() {
     // The DTR pulse (two pauses of 100 ms) comes before the start bytes...
     QVERIFY(received[0].second - start >= 199);
     // ...and 18 reaches the board at least 2 ms after 1 had left the library.
-    const double oneSent = tracedAt(trace, "SENDBYTE 1");
+    const double oneSent = firstAt(readLogLines(trace), "SENDBYTE 1");
     QVERIFY(oneSent > 0);
     QVERIFY2(received[2].second - oneSent >= 2.0,
              qPrintable(QString::number(received[2].second - oneSent)));

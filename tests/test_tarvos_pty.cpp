@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: MIT
 // The real serial library against a pseudo-terminal that the test holds.
+#include "loglines.h"
 #include "pty.h"
 #include "stderrcapture.h"
 #include "tarvos.h"
@@ -271,17 +273,8 @@ void TestTarvosPty::traceRecordsEveryCall() {
     m_pty->write("\x05");
     QCOMPARE(READBYTE(), int16_t(5));
     CLOSECOM();
-    QFile trace(m_dir.path() + "/trace.log");
-    QVERIFY(trace.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = trace.readAll().split('\n');
-    auto has = [&](const QByteArray &tail) {
-        return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) {
-            const int blank = l.indexOf(' ');
-            bool stamped = false;
-            l.left(blank).toDouble(&stamped);
-            return stamped && l.mid(blank + 1) == tail;
-        });
-    };
+    const QList<LogLine> lines = readLogLines(m_dir.path() + "/trace.log");
+    auto has = [&](const QString &event) { return firstAt(lines, event) > 0; };
     QVERIFY(has("OPENCOM \"COM7:9600,N,8,1\" -> 1"));
     QVERIFY(has("SENDBYTE 64"));
     QVERIFY(has("READBYTE -> 5"));

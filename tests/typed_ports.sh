@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs test_typed_ports under strace and checks which files and devices it opened: the
 # pseudo-terminal of the legal port, and nothing that a typed text names.
 set -euo pipefail

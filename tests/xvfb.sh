@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
 # The server is stopped when the sourcing script exits.
 
@@ -27,4 +28,17 @@ client_geometry() {
     Y=$(awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2}' <<<"$info")
     WIDTH=$(awk -F: '/^  Width/ {gsub(/ /, "", $2); print $2}' <<<"$info")
     HEIGHT=$(awk -F: '/^  Height/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+}
+
+# Waits, up to 10 s, until the window manager has taken window $1 and given it the focus.
+wait_for_window_manager() {
+    local deadline=$((SECONDS + 10))
+    until timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 &&
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "the window manager did not take window $1" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
 }

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "fake_tarvos.h"
+
+// Defined against the library's own declarations: a type that differs does not compile.
+#include "tarvos.h"
 
 #include <deque>
 #include <sstream>
-
-#define FAKE_EXPORT __attribute__((visibility("default")))
 
 namespace {
 
@@ -60,32 +62,32 @@ void setObserver(std::function<void(const std::string &)> observer) {
 
 extern "C" {
 
-FAKE_EXPORT int16_t OPENCOM(const char *settings) {
+int16_t OPENCOM(const char *settings) {
     record("OPENCOM", settings ? settings : "(null)");
     return state().openResult;
 }
-FAKE_EXPORT void CLOSECOM() {
+void CLOSECOM() {
     record("CLOSECOM");
 }
-FAKE_EXPORT void TIMEOUTS(int16_t ms) {
+void TIMEOUTS(int16_t ms) {
     record("TIMEOUTS", ms);
 }
-FAKE_EXPORT void TIMEINIT() {
+void TIMEINIT() {
     record("TIMEINIT");
 }
-FAKE_EXPORT void DTR(int16_t on) {
+void DTR(int16_t on) {
     record("DTR", on);
 }
-FAKE_EXPORT void RTS(int16_t on) {
+void RTS(int16_t on) {
     record("RTS", on);
 }
-FAKE_EXPORT void DELAY(double ms) {
+void DELAY(double ms) {
     record("DELAY", ms);
 }
-FAKE_EXPORT void SENDBYTE(int16_t value) {
+void SENDBYTE(int16_t value) {
     record("SENDBYTE", value);
 }
-FAKE_EXPORT int16_t READBYTE() {
+int16_t READBYTE() {
     record("READBYTE");
     if (state().replies.empty())
         return -1;
@@ -93,7 +95,7 @@ FAKE_EXPORT int16_t READBYTE() {
     state().replies.pop_front();
     return static_cast<int16_t>(value);
 }
-FAKE_EXPORT void CLEARBUFFER() {
+void CLEARBUFFER() {
     record("CLEARBUFFER");
 }
 

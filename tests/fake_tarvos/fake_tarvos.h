@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Control side of the recording stand-in for the serial library: it records every call in

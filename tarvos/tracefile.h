@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvos {
+
+// The trace's file, opened for appending. Neither opening nor writing ever waits: a serial call
+// must not block on its trace (a FIFO nobody reads, a stalled terminal).
+class TraceFile {
+public:
+    TraceFile() = default;
+    TraceFile(const TraceFile &) = delete;
+    TraceFile &operator=(const TraceFile &) = delete;
+    ~TraceFile();
+
+    // False with the reason in `why` when the file cannot be opened.
+    bool open(const std::string &path, std::string &why);
+    bool isOpen() const;
+    // Writes the whole line or nothing of it; false with the reason when it cannot.
+    bool append(std::string_view line, std::string &why);
+
+private:
+#ifdef _WIN32
+    void *m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
+} // namespace tarvos

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// Reads the simulator's log and the library's trace for the shell tests, through the one
+// parser of their line format.
+//   logtool wait LOG EVENT [COUNT [TIMEOUT_MS]]  until EVENT has come COUNT times (default 1)
+//   logtool events LOG                           every event, one a line, without its time
+//   logtool periods LOG EVENT                    the ms between successive EVENTs, one a line
+#include "loglines.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+int usage() {
+    std::fputs("usage: logtool wait LOG EVENT [COUNT [TIMEOUT_MS]] | events LOG | periods LOG "
+               "EVENT\n",
+               stderr);
+    return 2;
+}
+
+qsizetype countOf(const QString &log, const QString &event) {
+    qsizetype n = 0;
+    for (const LogLine &l : readLogLines(log))
+        n += l.event == event ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return usage();
+    const QString command = args[0], log = args[1];
+    if (command == QLatin1String("wait") && args.size() >= 3) {
+        const QString event = args[2];
+        const int count = args.size() > 3 ? args[3].toInt() : 1;
+        const int timeout = args.size() > 4 ? args[4].toInt() : 10000;
+        QElapsedTimer clock;
+        clock.start();
+        while (countOf(log, event) < count) {
+            if (clock.elapsed() > timeout) {
+                std::fprintf(stderr, "logtool: %s came %lld of %d times in %d ms\n",
+                             qPrintable(event), static_cast<long long>(countOf(log, event)), count,
+                             timeout);
+                return 1;
+            }
+            QThread::msleep(20);
+        }
+        return 0;
+    }
+    if (command == QLatin1String("events") && args.size() == 2) {
+        for (const LogLine &l : readLogLines(log))
+            std::printf("%s\n", qPrintable(l.event));
+        return 0;
+    }
+    if (command == QLatin1String("periods") && args.size() == 3) {
+        double last = -1;
+        for (const LogLine &l : readLogLines(log)) {
+            if (l.event != args[2])
+                continue;
+            if (last >= 0)
+                std::printf("%lld\n", static_cast<long long>(l.ms - last + 0.5));
+            last = l.ms;
+        }
+        return 0;
+    }
+    return usage();
+}

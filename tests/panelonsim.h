@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The whole panel in-process against tiny13-sim: the simulator started and reached as COM3,
+// Form1 shown, and "Open COM" pressed on request.
+
+#include "form1.h"
+#include "referenceboard.h"
+#include "simprocess.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+class PanelOnSim {
+public:
+    explicit PanelOnSim(const QStringList &simArgs = reference::kSimArgs) : sim(simArgs) {
+        qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
+        form.show();
+    }
+
+    bool ready() { return !sim.device().isEmpty() && QTest::qWaitForWindowExposed(&form); }
+    QLineEdit *box(const char *name) { return form.findChild<QLineEdit *>(QLatin1String(name)); }
+    QString text(const char *name) { return box(name)->text(); }
+    TickTexts texts() { return {text("Text2"), text("Text3"), text("Text5")}; }
+    QWidget *bar() { return form.findChild<QWidget *>(QStringLiteral("Shape2")); }
+    QScrollBar *pwm() { return form.findChild<QScrollBar *>(QStringLiteral("HScroll1")); }
+    void pressOpenCom() {
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Command1")),
+                          Qt::LeftButton);
+    }
+    // Waits until the readouts show `expected`.
+    bool waitForTexts(const TickTexts &expected, int ms = 5000) {
+        return QTest::qWaitFor([&] { return texts() == expected; }, ms);
+    }
+
+    SimProcess sim;
+    Form1 form;
+};
