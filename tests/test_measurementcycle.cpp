@@ -69,6 +69,10 @@ void TestMeasurementCycle::volttextLocales_data() {
     QTest::newRow("en no grouping") << en << 1234.5 << " 1234.50 V   ";
     QTest::newRow("de no grouping") << de << 1234.5 << " 1234,50 V   ";
     QTest::newRow("en negative") << en << -1.2561 << " -1.26 V   ";
+    // Only the separator comes from the locale; the digits stay ASCII digits.
+    const QLocale ar(QLocale::Arabic, QLocale::Egypt);
+    QTest::newRow("ar digits stay ASCII")
+        << ar << 2.5 << QStringLiteral(" 2") + ar.decimalPoint() + QStringLiteral("50 V   ");
 }
 
 void TestMeasurementCycle::volttextLocales() {
