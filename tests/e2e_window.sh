@@ -27,8 +27,8 @@ mkfifo "$work/device"
 pids+=($!)
 read -r device <"$work/device"
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start_window_manager
+pids+=("$WM_PID")
 
 LC_ALL=C.UTF-8 TARVOS_COM3=$device "$panel" >"$artifacts/e2e-panel.log" 2>&1 &
 panel_pid=$!

@@ -28,8 +28,8 @@ mkfifo "$work/device"
 "$work/prefix/bin/tiny13-sim" --baud 0 --adc2 1023 --log "$work/sim.log" >"$work/device" &
 pids+=($!)
 read -r device <"$work/device"
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start_window_manager
+pids+=("$WM_PID")
 
 env -u LD_LIBRARY_PATH TARVOS_COM3="$device" TARVOS_TRACE="$work/trace.log" \
     "$work/prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &

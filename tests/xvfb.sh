@@ -30,6 +30,21 @@ client_geometry() {
     HEIGHT=$(awk -F: '/^  Height/ {gsub(/ /, "", $2); print $2}' <<<"$info")
 }
 
+# Starts openbox and waits, up to 10 s, until it manages the screen (it then names itself on
+# the root window): a window mapped before that can be lost in its start.
+start_window_manager() {
+    openbox >/dev/null 2>&1 &
+    WM_PID=$!
+    local deadline=$((SECONDS + 10))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "the window manager did not start" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
 # Waits, up to 10 s, until the window manager has taken window $1 and given it the focus.
 wait_for_window_manager() {
     local deadline=$((SECONDS + 10))
