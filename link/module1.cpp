@@ -36,6 +36,8 @@ struct Library {
 #undef TINY13_SLOT
     bool loaded = false;
     std::string path;
+    // Kept to the end of the process; destroying a QLibrary does not unload it.
+    std::unique_ptr<QLibrary> file;
 };
 
 // The folders to look in, in order: LD_LIBRARY_PATH (the explicit override, as the tests'
@@ -103,8 +105,7 @@ Library load() {
         return Library{};
     }
     lib.loaded = true;
-    // Stays loaded until the process ends: the operations may be called from exit handlers.
-    library.release();
+    lib.file = std::move(library);
     return lib;
 }
 

@@ -11,15 +11,34 @@ constexpr double kStartPauseMs = 2;
 
 } // namespace
 
+namespace {
+
+QString fullSettings(const QString &portText) {
+    return QStringLiteral("COM") + portText + QStringLiteral(":9600,N,8,1");
+}
+
+} // namespace
+
 QByteArray settingsText(const QString &portText) {
-    return (QStringLiteral("COM") + portText + QStringLiteral(":9600,N,8,1")).toLocal8Bit();
+    return fullSettings(portText).toLocal8Bit();
+}
+
+bool narrowsWhole(const QString &portText) {
+    const QByteArray narrow = settingsText(portText);
+    return !narrow.contains('\0') && QString::fromLocal8Bit(narrow) == fullSettings(portText);
 }
 
 void openPortAndStartBoard(const QString &portText, const std::function<void()> &reportFailure,
                            const std::function<void()> &startTimer) {
-    const QByteArray settings = settingsText(portText);
-    if (Module1::OPENCOM(settings.constData()) == 0)
+    // The line settings are fixed: a text that does not reach the library whole (a pasted NUL
+    // would end it early and leave the typed rest to choose baud and framing) names no port.
+    // It fails as an open does, closing a port that was open.
+    if (!narrowsWhole(portText)) {
+        Module1::CLOSECOM();
         reportFailure();
+    } else if (Module1::OPENCOM(settingsText(portText).constData()) == 0) {
+        reportFailure();
+    }
 
     Module1::TIMEOUTS(kReadTimeoutMs);
     Module1::TIMEINIT();

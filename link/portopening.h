@@ -6,11 +6,15 @@
 
 #include <functional>
 
-// "COM" + the port number box's text, untouched + ":9600,N,8,1", in narrow characters.
+// "COM" + the port number box's text, untouched + ":9600,N,8,1", in narrow characters (the
+// local 8-bit encoding: UTF-8 on Linux, the ANSI code page on Windows).
 QByteArray settingsText(const QString &portText);
+// Whether that text reaches the library whole: no NUL in it, and nothing lost in the narrowing.
+bool narrowsWhole(const QString &portText);
 
 // Opens the port, pulses DTR, sends the board its start bytes 17, 1, (pause) 18, and last
-// calls startTimer. A port that does not open calls reportFailure (which may run a modal
+// calls startTimer. A text that does not narrow whole is a port that does not open (CLOSECOM
+// instead of OPENCOM). A port that does not open calls reportFailure (which may run a modal
 // loop) and the sequence goes on all the same.
 void openPortAndStartBoard(const QString &portText, const std::function<void()> &reportFailure,
                            const std::function<void()> &startTimer);

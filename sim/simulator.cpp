@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <time.h>
@@ -23,8 +24,21 @@ Simulator::Simulator(const Options &options)
             std::chrono::duration<double>(10.0 / options.baud));
 }
 
+namespace {
+
+// Where the symbolic link `path` points; empty when it is no link.
+std::string linkTarget(const std::string &path) {
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    return n < 0 ? std::string() : std::string(target, static_cast<std::size_t>(n));
+}
+
+} // namespace
+
 Simulator::~Simulator() {
-    if (!m_options.linkPath.empty())
+    // Only a link this process made, and only while it still points at this device: another
+    // simulator may have taken the name over since.
+    if (m_linkMade && linkTarget(m_options.linkPath) == m_device)
         ::unlink(m_options.linkPath.c_str());
     if (m_master >= 0)
         ::close(m_master);
@@ -56,19 +70,36 @@ bool Simulator::start() {
             return false;
         }
     }
-    if (!m_options.linkPath.empty()) {
-        // Replace an old link of ours, but never a file that is not a link.
-        char old[4096];
-        if (::readlink(m_options.linkPath.c_str(), old, sizeof old) >= 0)
-            ::unlink(m_options.linkPath.c_str());
-        if (::symlink(m_device.c_str(), m_options.linkPath.c_str()) != 0) {
-            std::fprintf(stderr, "tiny13-sim: cannot create the link %s: %s\n",
-                         m_options.linkPath.c_str(), std::strerror(errno));
-            m_options.linkPath.clear();
+    if (!m_options.linkPath.empty() && !makeLink())
+        return false;
+    log("device %s", m_device.c_str());
+    return true;
+}
+
+bool Simulator::makeLink() {
+    const std::string &path = m_options.linkPath;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        // Replace only what an earlier simulator left: a link that dangles or that points at a
+        // pseudo-terminal. Anything else is someone else's.
+        const std::string old = linkTarget(path);
+        struct stat target {};
+        const bool dangles = ::stat(path.c_str(), &target) != 0;
+        if (!S_ISLNK(st.st_mode) || (!dangles && !old.starts_with("/dev/pts/"))) {
+            std::fprintf(stderr,
+                         "tiny13-sim: %s exists and is not a link to a pseudo-terminal; not "
+                         "replacing it\n",
+                         path.c_str());
             return false;
         }
+        ::unlink(path.c_str());
     }
-    log("device %s", m_device.c_str());
+    if (::symlink(m_device.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "tiny13-sim: cannot create the link %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    m_linkMade = true;
     return true;
 }
 

@@ -34,6 +34,8 @@ public:
 private:
     using Clock = logline::Clock;
 
+    // The --link: made only over nothing, a dangling link or a link to a pseudo-terminal.
+    bool makeLink();
     void log(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void handle(std::uint8_t byte, Clock::time_point arrived);
     void send(std::uint8_t byte);
@@ -45,6 +47,7 @@ private:
     std::string m_device;
     std::FILE *m_log = nullptr;
     bool m_peerOpen = false;
+    bool m_linkMade = false;
     Clock::duration m_byteTime{0};
     Clock::time_point m_rxFree{};             // when the line in is free for the next byte
     Clock::time_point m_txFree{};             // when the line out is free for the next byte

@@ -11,6 +11,13 @@
 
 namespace tarvos {
 
+// The device that COM<n> names, and the setting that named it.
+struct PortName {
+    std::string device;
+    std::string variable; // TARVOS_COM<n>
+    std::string setting;  // what named the device; empty for the built-in default
+};
+
 // One serial device opened through termios. Every operation is harmless while closed.
 class SerialPort {
 public:
@@ -33,7 +40,7 @@ public:
     void clearBuffer();
 
     // The device that COM<port> names: $TARVOS_COM<port>, else /dev/ttyS<port-1>.
-    static std::string devicePath(int port);
+    static PortName nameFor(int port);
 
 private:
     void setModemLine(int line, bool on);

@@ -2,6 +2,7 @@
 #include "serialport.h"
 
 #include "baudrates.h"
+#include "portdiagnosis.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,13 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <glob.h>
-#include <grp.h>
 #include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,48 +35,31 @@ std::optional<speed_t> speedFor(int baud) {
     return std::nullopt;
 }
 
-std::string existingSerialDevices() {
-    std::string list;
-    for (const char *pattern : {"/dev/ttyUSB*", "/dev/ttyACM*", "/dev/ttyAMA*", "/dev/rfcomm*"}) {
-        glob_t g{};
-        if (glob(pattern, 0, nullptr, &g) == 0) {
-            for (std::size_t i = 0; i < g.gl_pathc; ++i) {
-                if (!list.empty())
-                    list += ", ";
-                list += g.gl_pathv[i];
-            }
-        }
-        globfree(&g);
-    }
-    return list;
-}
-
-std::string adviceFor(int error, int port, const std::string &device) {
-    const std::string var = "TARVOS_COM" + std::to_string(port);
-    if (error == EACCES || error == EPERM) {
-        std::string groupName = "dialout";
-        struct stat st {};
-        if (::stat(device.c_str(), &st) == 0) {
-            if (const struct group *gr = ::getgrgid(st.st_gid))
-                groupName = gr->gr_name;
-        }
-        return "add your user to the group '" + groupName + "' (sudo usermod -aG " + groupName +
-               " $USER) and log in again";
-    }
+// The advice after the reason: what to do about it, in the terms of the setting that named
+// the device.
+std::string adviceFor(int error, const PortName &name) {
+    if (error == EACCES || error == EPERM)
+        return permissionAdvice(name.device);
     if (error == EBUSY || error == EWOULDBLOCK)
-        return "another program is using it; close that program first";
-    if (error == ENOTTY)
-        return "set " + var + " to a serial device";
-    const std::string found = existingSerialDevices();
-    if (found.empty())
-        return "no USB serial adapter is plugged in; connect the board, or set " + var +
-               " to its device";
-    return "serial devices here: " + found + "; set " + var + " to the board's one";
+        return "close that program first";
+    const std::string found = serialDevicesHere();
+    if (name.setting.empty()) {
+        if (found.empty())
+            return "no USB serial adapter is plugged in; connect the board, or set " +
+                   name.variable + " to its device";
+        return "serial devices here: " + found + "; set " + name.variable + " to the board's one";
+    }
+    std::string advice = "set " + name.setting + " to the board's serial device";
+    if (!found.empty())
+        advice += " (serial devices here: " + found + ")";
+    return advice;
 }
 
-void reportOpenFailure(int port, const std::string &device, int error, const char *reason) {
-    std::fprintf(stderr, "tarvos: cannot open COM%d (%s): %s; %s\n", port, device.c_str(), reason,
-                 adviceFor(error, port, device).c_str());
+void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason) {
+    const std::string source = name.setting.empty() ? "the default for COM" + std::to_string(port)
+                                                    : "named by " + name.setting;
+    std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, name.device.c_str(),
+                 source.c_str(), reason.c_str(), adviceFor(error, name).c_str());
 }
 
 } // namespace
@@ -87,25 +68,43 @@ SerialPort::~SerialPort() {
     close();
 }
 
-std::string SerialPort::devicePath(int port) {
-    const std::string var = "TARVOS_COM" + std::to_string(port);
-    if (const char *chosen = std::getenv(var.c_str()); chosen && *chosen)
-        return chosen;
-    return "/dev/ttyS" + std::to_string(port - 1);
+PortName SerialPort::nameFor(int port) {
+    PortName name;
+    name.variable = "TARVOS_COM" + std::to_string(port);
+    if (const char *chosen = std::getenv(name.variable.c_str()); chosen && *chosen) {
+        name.device = chosen;
+        name.setting = name.variable;
+    } else {
+        name.device = "/dev/ttyS" + std::to_string(port - 1);
+    }
+    return name;
 }
 
 bool SerialPort::open(const PortSettings &settings) {
     close();
-    const std::string device = devicePath(settings.port);
+    const PortName name = nameFor(settings.port);
+    const std::string &device = name.device;
+    // Checked before anything is opened: opening a FIFO or /dev/ptmx has effects of its own.
+    if (const std::string why = whyNotSerial(device); !why.empty()) {
+        reportOpenFailure(settings.port, name, ENOTTY, why);
+        return false;
+    }
+    // A program that holds the device without a lock (a forgotten terminal program, a modem
+    // manager probing it) would take every reply; Windows refuses a second opener too.
+    if (const std::string holder = foreignHolder(device); !holder.empty()) {
+        reportOpenFailure(settings.port, name, EBUSY, "in use by another program: " + holder);
+        return false;
+    }
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        reportOpenFailure(settings.port, device, error, std::strerror(error));
+        reportOpenFailure(settings.port, name, error,
+                          error == EBUSY ? "in use by another program" : std::strerror(error));
         return false;
     }
     auto fail = [&](int error, const char *reason) {
         ::close(fd);
-        reportOpenFailure(settings.port, device, error, reason);
+        reportOpenFailure(settings.port, name, error, reason);
         return false;
     };
 

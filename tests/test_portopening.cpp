@@ -43,6 +43,7 @@ private slots:
     void successfulOpen();
     void failedOpenReportsOnceAndGoesOn();
     void secondPressRepeatsEverything();
+    void textWithNulOpensNothing();
 };
 
 void TestPortOpening::settingsTextTakesTheBoxUntouched_data() {
@@ -88,6 +89,17 @@ void TestPortOpening::secondPressRepeatsEverything() {
     press("3", &failures);
     press("3", &failures);
     QCOMPARE(failures, 2);
+}
+
+void TestPortOpening::textWithNulOpensNothing() {
+    // Cut at the NUL, the text would choose its own line settings.
+    const QString pasted = QStringLiteral("3:115200,E,7,2") + QChar(0) + QStringLiteral("x");
+    QVERIFY(!narrowsWhole(pasted));
+    QVERIFY(narrowsWhole(QStringLiteral("3")));
+    int failures = 0;
+    const Calls seen = press(pasted, &failures);
+    QCOMPARE(seen, concat({"CLOSECOM", "-> message"}, kStartAfterOpen));
+    QCOMPARE(failures, 1);
 }
 
 QTEST_APPLESS_MAIN(TestPortOpening)

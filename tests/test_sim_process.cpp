@@ -3,6 +3,7 @@
 #include "pty.h"
 #include "simprocess.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -29,6 +30,11 @@ private slots:
     void badOptionsGetUsageAndStatus2();
     void linkLivesAsLongAsTheSimulator_data();
     void linkLivesAsLongAsTheSimulator();
+    void linkNeverReplacesWhatIsNotItsKind_data();
+    void linkNeverReplacesWhatIsNotItsKind();
+    void linkReplacesALeftoverLink_data();
+    void linkReplacesALeftoverLink();
+    void stoppingSimulatorLeavesTheNewOnesLink();
     void keepsServingAfterThePeerReopens();
     void pacesBytesAtLineSpeed();
 };
@@ -58,6 +64,7 @@ void TestSimProcess::linkLivesAsLongAsTheSimulator_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
 }
 
 void TestSimProcess::linkLivesAsLongAsTheSimulator() {
@@ -72,6 +79,93 @@ void TestSimProcess::linkLivesAsLongAsTheSimulator() {
     QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.process().exitCode(), 0);
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+namespace {
+
+// Runs tiny13-sim to its end; its exit code.
+int runToEnd(const QStringList &args) {
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + "/tiny13-sim", args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitCode();
+}
+
+QByteArray contents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestSimProcess::linkNeverReplacesWhatIsNotItsKind_data() {
+    QTest::addColumn<bool>("asLink");  // the --link path is a link to the file, or the file
+    QTest::addColumn<bool>("badLog"); // the start fails on its log before any link is made
+    QTest::newRow("regular file, log cannot be opened") << false << true;
+    QTest::newRow("regular file") << false << false;
+    QTest::newRow("link to a regular file, log cannot be opened") << true << true;
+    QTest::newRow("link to a regular file") << true << false;
+}
+
+void TestSimProcess::linkNeverReplacesWhatIsNotItsKind() {
+    QFETCH(bool, asLink);
+    QFETCH(bool, badLog);
+    QTemporaryDir dir;
+    const QString precious = dir.path() + "/precious";
+    {
+        QFile f(precious);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("precious\n");
+    }
+    QString link = precious;
+    if (asLink) {
+        link = dir.path() + "/board";
+        QVERIFY(QFile::link(precious, link));
+    }
+    QStringList args{"--link", link};
+    if (badLog)
+        args << "--log" << dir.path() + "/no/such/dir/log";
+    QCOMPARE(runToEnd(args), 1);
+    QCOMPARE(contents(precious), QByteArray("precious\n"));
+    if (asLink)
+        QCOMPARE(QFileInfo(link).symLinkTarget(), precious);
+}
+
+void TestSimProcess::linkReplacesALeftoverLink_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("dangling") << "/nonexistent/device";
+    QTest::newRow("an old pseudo-terminal") << "/dev/pts/ptmx";
+}
+
+void TestSimProcess::linkReplacesALeftoverLink() {
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString link = dir.path() + "/board";
+    QVERIFY(QFile::link(target, link));
+    SimProcess sim({"--link", link});
+    QVERIFY(!sim.device().isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.device());
+}
+
+void TestSimProcess::stoppingSimulatorLeavesTheNewOnesLink() {
+    QTemporaryDir dir;
+    const QString link = dir.path() + "/board";
+    SimProcess first({"--link", link});
+    QVERIFY(!first.device().isEmpty());
+    // A second simulator takes the name over while the first one still runs...
+    SimProcess second({"--link", link});
+    QVERIFY(!second.device().isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), second.device());
+    // ...and the first one, stopping, leaves the second one's link alone.
+    first.stop();
+    QCOMPARE(first.process().exitCode(), 0);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), second.device());
+    second.stop();
+    QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 void TestSimProcess::keepsServingAfterThePeerReopens() {

@@ -46,6 +46,8 @@ void TestTypedPorts::typedText_data() {
     QTest::newRow("Arabic-Indic three") << QString::fromUtf8("\xd9\xa3") << false;
     QTest::newRow("CJK three") << QString::fromUtf8("\xe4\xb8\x89") << false;
     QTest::newRow("full-width three") << QString::fromUtf8("\xef\xbc\x93") << false;
+    QTest::newRow("NUL then own settings")
+        << QStringLiteral("3:115200,E,7,2") + QChar(0) + QStringLiteral("x") << false;
 }
 
 void TestTypedPorts::typedText() {
