@@ -103,7 +103,7 @@ QByteArray contents(const QString &path) {
 } // namespace
 
 void TestSimProcess::linkNeverReplacesWhatIsNotItsKind_data() {
-    QTest::addColumn<bool>("asLink");  // the --link path is a link to the file, or the file
+    QTest::addColumn<bool>("asLink"); // the --link path is a link to the file, or the file
     QTest::addColumn<bool>("badLog"); // the start fails on its log before any link is made
     QTest::newRow("regular file, log cannot be opened") << false << true;
     QTest::newRow("regular file") << false << false;

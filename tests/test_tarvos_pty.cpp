@@ -5,7 +5,9 @@
 #include "stderrcapture.h"
 #include "tarvos.h"
 
+#include <QFileInfo>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,7 @@ private slots:
     void refusedSettingsTouchNoDevice();
     void missingDeviceNamesPortDeviceAndAdvice();
     void portHeldByAnotherProgramFails();
+    void unlockedHolderIsNamedAndRefused();
     void regularFileIsNotASerialDevice();
     void delayWaits();
     void traceRecordsEveryCall();
@@ -237,7 +240,30 @@ void TestTarvosPty::portHeldByAnotherProgramFails() {
     QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
     const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(0)); });
     ::close(other);
-    QVERIFY2(err.contains("in use"), err.constData());
+    QVERIFY2(err.contains("in use by another program; close that program first"), err.constData());
+    QCOMPARE(err.count("another program"), 1);
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+}
+
+void TestTarvosPty::unlockedHolderIsNamedAndRefused() {
+    // A program that has the device open without a lock, and reads it.
+    QProcess holder;
+    holder.start("cat", {QString::fromStdString(m_pty->slave())});
+    QVERIFY(holder.waitForStarted());
+    // Its fd 3, once cat has opened the device.
+    const QString fd3 = QString("/proc/%1/fd/3").arg(holder.processId());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return QFileInfo(fd3).symLinkTarget() == QString::fromStdString(m_pty->slave()); },
+        3000));
+    const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(0)); });
+    QVERIFY2(err.contains(
+                 QString("in use by another program: cat (process %1); close that program first")
+                     .arg(holder.processId())
+                     .toLocal8Bit()),
+             err.constData());
+    QCOMPARE(err.count("another program"), 1);
+    holder.kill();
+    holder.waitForFinished();
     QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
 }
 
@@ -250,7 +276,7 @@ void TestTarvosPty::regularFileIsNotASerialDevice() {
     }
     qputenv("TARVOS_COM8", path.toLocal8Bit());
     const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM8:9600,N,8,1"), int16_t(0)); });
-    QVERIFY2(err.contains("not a serial device"), err.constData());
+    QVERIFY2(err.contains("is a regular file, not a serial device"), err.constData());
     SENDBYTE(65);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The advice for a device that this user may not open, as an unprivileged user: a group is
+# named only when joining it would help. Creates a throwaway user and two device nodes, runs
+# tarvos_probe as that user, and removes them again. Needs root; otherwise it reports itself
+# skipped. Usage: port_permissions.sh TARVOS_PROBE
+set -euo pipefail
+probe=$1
+if [ "$(id -u)" -ne 0 ] || ! command -v useradd >/dev/null || ! command -v runuser >/dev/null; then
+    echo "SKIPPED: needs root, useradd and runuser"
+    exit 0
+fi
+user=tiny13-advice-$$
+work=$(mktemp -d)
+cleanup() {
+    userdel "$user" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+useradd --system --no-create-home --shell /usr/sbin/nologin --no-user-group --gid nogroup "$user"
+chmod 755 "$work"
+# Device numbers with no driver behind them: the permission check comes before any driver.
+mknod -m 0600 "$work/owner-only" c 4 250
+mknod -m 0660 "$work/group-rw" c 4 251
+chgrp dialout "$work/group-rw"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+check() {
+    local node=$1 advice=$2 said
+    said=$(runuser -u "$user" -- env TARVOS_COM3="$node" ASAN_OPTIONS=detect_leaks=0 "$probe" 'COM3:9600,N,8,1' 2>&1 >/dev/null)
+    local expected="tarvos: cannot open COM3 ($node, named by TARVOS_COM3): Permission denied; $advice"
+    [ "$said" = "$expected" ] || fail "for $node: got '$said', expected '$expected'"
+}
+check "$work/owner-only" "only its owner 'root' may open it; a udev rule or an administrator must change that"
+check "$work/group-rw" "add your user to the group 'dialout' (sudo usermod -aG dialout \$USER) and log in again"
+echo "permission advice: owner-only and group devices as an unprivileged user"
