@@ -5,6 +5,7 @@
 // that fails: one line on standard error is all a user gets, so it must name the real cause.
 
 #include <string>
+#include <vector>
 
 namespace tarvos {
 
@@ -20,8 +21,7 @@ std::string foreignHolder(const std::string &device);
 // and write it; otherwise who may change that.
 std::string permissionAdvice(const std::string &device);
 
-// The serial adapters present (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyAMA*, /dev/rfcomm*),
-// separated by ", "; empty when there are none.
-std::string serialDevicesHere();
+// The serial adapters present: /dev/ttyUSB*, /dev/ttyACM*, /dev/ttyAMA*, /dev/rfcomm*.
+std::vector<std::string> serialDevicesHere();
 
 } // namespace tarvos

@@ -96,16 +96,13 @@ std::string permissionAdvice(const std::string &device) {
     return "only " + owner + " may open it; a udev rule or an administrator must change that";
 }
 
-std::string serialDevicesHere() {
-    std::string list;
+std::vector<std::string> serialDevicesHere() {
+    std::vector<std::string> list;
     for (const char *pattern : {"/dev/ttyUSB*", "/dev/ttyACM*", "/dev/ttyAMA*", "/dev/rfcomm*"}) {
         glob_t g{};
         if (::glob(pattern, 0, nullptr, &g) == 0) {
-            for (std::size_t i = 0; i < g.gl_pathc; ++i) {
-                if (!list.empty())
-                    list += ", ";
-                list += g.gl_pathv[i];
-            }
+            for (std::size_t i = 0; i < g.gl_pathc; ++i)
+                list.emplace_back(g.gl_pathv[i]);
         }
         ::globfree(&g);
     }

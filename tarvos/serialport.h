@@ -13,9 +13,11 @@ namespace tarvos {
 
 // The device that COM<n> names, and the setting that named it.
 struct PortName {
+    int port = 0;
     std::string device;
     std::string variable; // TARVOS_COM<n>
-    std::string setting;  // what named the device; empty for the built-in default
+    std::string setting;  // what named it: TARVOS_COM<n>, or "map:line"; empty for the default
+    std::string maps;     // the maps read, when no variable was set
 };
 
 // One serial device opened through termios. Every operation is harmless while closed.
@@ -39,7 +41,8 @@ public:
     int readByte();
     void clearBuffer();
 
-    // The device that COM<port> names: $TARVOS_COM<port>, else /dev/ttyS<port-1>.
+    // The device that COM<port> names, first match winning: $TARVOS_COM<port>, the user's
+    // map, the system's map, else /dev/ttyS<port-1>.
     static PortName nameFor(int port);
 
 private:

@@ -3,6 +3,7 @@
 
 #include "baudrates.h"
 #include "portdiagnosis.h"
+#include "portmap.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -42,16 +44,23 @@ std::string adviceFor(int error, const PortName &name) {
         return permissionAdvice(name.device);
     if (error == EBUSY || error == EWOULDBLOCK)
         return "close that program first";
-    const std::string found = serialDevicesHere();
-    if (name.setting.empty()) {
-        if (found.empty())
-            return "no USB serial adapter is plugged in; connect the board, or set " +
-                   name.variable + " to its device";
-        return "serial devices here: " + found + "; set " + name.variable + " to the board's one";
+    // For each adapter present, the command that maps it.
+    std::string commands;
+    for (const std::string &device : serialDevicesHere()) {
+        commands += commands.empty() ? "to use an adapter here: " : " or ";
+        commands += "tarvos-ports set " + std::to_string(name.port) + " " + device;
     }
-    std::string advice = "set " + name.setting + " to the board's serial device";
-    if (!found.empty())
-        advice += " (serial devices here: " + found + ")";
+    std::string advice;
+    if (name.setting.empty())
+        advice = commands.empty() ? "no USB serial adapter is plugged in; connect the board, "
+                                    "then map it with tarvos-ports, or set " +
+                                        name.variable + " to its device"
+                                  : commands;
+    else
+        advice = "set " + name.setting + " to the board's serial device" +
+                 (commands.empty() ? "" : "; " + commands);
+    if (!name.maps.empty())
+        advice += " (maps read: " + name.maps + ")";
     return advice;
 }
 
@@ -70,13 +79,37 @@ SerialPort::~SerialPort() {
 
 PortName SerialPort::nameFor(int port) {
     PortName name;
+    name.port = port;
     name.variable = "TARVOS_COM" + std::to_string(port);
     if (const char *chosen = std::getenv(name.variable.c_str()); chosen && *chosen) {
         name.device = chosen;
         name.setting = name.variable;
-    } else {
-        name.device = "/dev/ttyS" + std::to_string(port - 1);
+        return name;
     }
+    // Read at every open, so a change counts at the next press. Each problem is told once.
+    static std::set<std::string> told;
+    auto tell = [](const std::string &line) {
+        if (told.insert(line).second)
+            std::fprintf(stderr, "tarvos: %s\n", line.c_str());
+    };
+    for (const std::string &path : {userMapPath(), systemMapPath()}) {
+        if (path.empty())
+            continue;
+        const PortMap map = readPortMap(path);
+        if (!map.unreadable.empty())
+            tell(path + ": cannot be read: " + map.unreadable + "; skipped");
+        for (const std::string &problem : map.problems)
+            tell(problem + "; line skipped");
+        if (!name.maps.empty())
+            name.maps += ", ";
+        name.maps += path;
+        if (const MapEntry *entry = findEntry(map, port)) {
+            name.device = entry->device;
+            name.setting = path + ":" + std::to_string(entry->line);
+            return name;
+        }
+    }
+    name.device = "/dev/ttyS" + std::to_string(port - 1);
     return name;
 }
 

@@ -98,7 +98,8 @@ void TestPortAdvice::defaultDeviceThatIsNotThere() {
     QVERIFY2(said.startsWith("tarvos: cannot open COM200 (/dev/ttyS199, the default for COM200): "
                              "names nothing; "),
              qPrintable(said));
-    QVERIFY(said.contains("TARVOS_COM200"));
+    QVERIFY(said.contains("tarvos-ports"));
+    QVERIFY(said.contains("(maps read: "));
 }
 
 QTEST_GUILESS_MAIN(TestPortAdvice)

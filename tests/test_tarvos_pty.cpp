@@ -5,8 +5,9 @@
 #include "stderrcapture.h"
 #include "tarvos.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,10 +251,16 @@ void TestTarvosPty::unlockedHolderIsNamedAndRefused() {
     QProcess holder;
     holder.start("cat", {QString::fromStdString(m_pty->slave())});
     QVERIFY(holder.waitForStarted());
-    // Its fd 3, once cat has opened the device.
-    const QString fd3 = QString("/proc/%1/fd/3").arg(holder.processId());
+    // Once cat has the device open.
+    const QDir fds(QString("/proc/%1/fd").arg(holder.processId()));
+    const QString slave = QString::fromStdString(m_pty->slave());
     QVERIFY(QTest::qWaitFor(
-        [&] { return QFileInfo(fd3).symLinkTarget() == QString::fromStdString(m_pty->slave()); },
+        [&] {
+            for (const QFileInfo &fd : fds.entryInfoList(QDir::AllEntries | QDir::System))
+                if (fd.symLinkTarget() == slave)
+                    return true;
+            return false;
+        },
         3000));
     const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(0)); });
     QVERIFY2(err.contains(
