@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace tarvos {
 namespace {
@@ -61,6 +61,12 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem)
 PortMap readPortMap(const std::string &path) {
     PortMap map;
     map.path = path;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        map.present = true;
+        map.unreadable = "is a directory";
+        return map;
+    }
     std::ifstream in(path);
     if (!in) {
         const int error = errno;
