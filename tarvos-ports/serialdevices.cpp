@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "serialdevices.h"
+
+#include "portdiagnosis.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string firstLine(const fs::path &file) {
+    std::string line;
+    std::ifstream in(file);
+    std::getline(in, line);
+    return line;
+}
+
+bool isPseudoTerminal(const std::string &path) {
+    struct stat st {};
+    // Unix98 pseudo-terminal slaves: majors 136 to 143.
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
+           major(st.st_rdev) <= 143;
+}
+
+} // namespace
+
+DeviceTree::DeviceTree(std::string root) : m_root(std::move(root)) {
+    while (m_root.size() > 1 && m_root.back() == '/')
+        m_root.pop_back();
+}
+
+std::string DeviceTree::on(const std::string &path) const {
+    return m_root == "/" ? path : m_root + path;
+}
+
+std::string DeviceTree::sysTty(const std::string &name) const {
+    return on("/sys/class/tty/" + name);
+}
+
+bool DeviceTree::exists(const std::string &path) const {
+    std::error_code ec;
+    return fs::exists(on(path), ec);
+}
+
+std::string DeviceTree::canonical(const std::string &path) const {
+    std::error_code ec;
+    const fs::path real = fs::canonical(on(path), ec);
+    if (ec)
+        return path;
+    const std::string text = real.string();
+    if (m_root != "/" && text.starts_with(m_root + "/"))
+        return text.substr(m_root.size());
+    return text;
+}
+
+std::string DeviceTree::whyNotSerial(const std::string &path) const {
+    if (path.empty() || path.front() != '/')
+        return "is not an absolute path";
+    if (!exists(path))
+        return "names nothing";
+    const std::string name = fs::path(canonical(path)).filename().string();
+    std::error_code ec;
+    if (fs::exists(sysTty(name) + "/device", ec) || isPseudoTerminal(on(path)))
+        return {};
+    const std::string why = tarvos::whyNotSerial(on(path));
+    return why.empty() ? "is not a serial device" : why;
+}
+
+std::string DeviceTree::stableName(const std::string &path) const {
+    const std::string target = canonical(path);
+    std::error_code ec;
+    for (const auto &link : fs::directory_iterator(on("/dev/serial/by-id"), ec)) {
+        const std::string byId = "/dev/serial/by-id/" + link.path().filename().string();
+        if (canonical(byId) == target)
+            return byId;
+    }
+    return path;
+}
+
+std::vector<SerialDevice> DeviceTree::devices() const {
+    std::vector<SerialDevice> found;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(on("/dev"), ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool adapter = name.starts_with("ttyUSB") || name.starts_with("ttyACM") ||
+                             name.starts_with("ttyAMA") || name.starts_with("rfcomm");
+        const bool uart = name.starts_with("ttyS") && fs::exists(sysTty(name) + "/type", ec) &&
+                          firstLine(sysTty(name) + "/type") != "0";
+        if (!adapter && !uart)
+            continue;
+        SerialDevice d;
+        d.path = "/dev/" + name;
+        d.canonical = canonical(d.path);
+        if (const std::string stable = stableName(d.path); stable != d.path)
+            d.byId = stable;
+        const fs::path device = fs::canonical(sysTty(name) + "/device", ec);
+        if (!ec) {
+            // The USB device is the first folder upward that has a vendor id.
+            for (fs::path p = device; p.has_parent_path() && p != p.parent_path();
+                 p = p.parent_path()) {
+                if (fs::exists(p / "idVendor", ec)) {
+                    d.usbId = firstLine(p / "idVendor") + ":" + firstLine(p / "idProduct");
+                    d.product = firstLine(p / "product");
+                    break;
+                }
+            }
+            const fs::path driver = fs::read_symlink(sysTty(name) + "/device/driver", ec);
+            if (!ec)
+                d.driver = driver.filename().string();
+        }
+        d.access = ::access(on(d.path).c_str(), R_OK | W_OK) == 0
+                       ? "yes"
+                       : "no: " + tarvos::permissionAdvice(on(d.path));
+        found.push_back(d);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const SerialDevice &a, const SerialDevice &b) { return a.path < b.path; });
+    return found;
+}
