@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs into a temporary prefix, starts the installed panel in a real window with no library
-# path set, presses "Open COM" against tiny13-sim and closes the window: the installed program
-# must find the installed library. Usage: installed_window.sh BUILD_DIR LOGTOOL
+# Installs into a temporary prefix and starts the installed panel in a real window as a desktop
+# menu would: a clean environment with only the display and XDG_CONFIG_HOME, whose user map
+# names tiny13-sim's pseudo-terminal as COM3. "Open COM" must give live readings: the
+# installed program finds the installed library, and the library the board through the map.
+# Usage: installed_window.sh BUILD_DIR LOGTOOL CHECKER
 set -euo pipefail
-build=$1 logtool=$2
+build=$1 logtool=$2 checker=$3
 here=$(dirname "$0")
 . "$here/xvfb.sh"
 work=$(mktemp -d)
@@ -17,7 +19,7 @@ cleanup() {
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in bin/tiny13-panel bin/tiny13-sim lib/libtarvos.so include/tarvos.h \
+for f in bin/tiny13-panel bin/tiny13-sim bin/tarvos-ports lib/libtarvos.so include/tarvos.h \
          share/applications/tiny13-panel.desktop; do
     [ -e "$work/prefix/$f" ] || fail "$f was not installed"
 done
@@ -25,13 +27,15 @@ done
 start_xvfb
 trap cleanup EXIT
 mkfifo "$work/device"
-"$work/prefix/bin/tiny13-sim" --baud 0 --adc2 1023 --log "$work/sim.log" >"$work/device" &
+"$work/prefix/bin/tiny13-sim" --baud 0 --adc2 512 --adc3 1000 --freq 1234 --log "$work/sim.log" >"$work/device" &
 pids+=($!)
 read -r device <"$work/device"
 start_window_manager
 pids+=("$WM_PID")
 
-env -u LD_LIBRARY_PATH TARVOS_COM3="$device" TARVOS_TRACE="$work/trace.log" \
+mkdir -p "$work/config/tarvos"
+printf '# the simulated board\nCOM3 = %s\n' "$device" >"$work/config/tarvos/ports"
+env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" \
     "$work/prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
@@ -39,12 +43,18 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM 
 wait_for_window_manager "$wid"
 client_geometry "$wid"
 xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
-"$logtool" wait "$work/sim.log" "in 0x38" 1 10000 || fail "no tick reached the board: $(cat "$work/panel.log")"
+"$logtool" wait "$work/sim.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
+"$logtool" wait "$work/sim.log" "in 0x38" 2 10000 || fail "no tick reached the board: $(cat "$work/panel.log")"
+# The readouts filled: look until the screenshot shows them (10 s).
+deadline=$((SECONDS + 10))
+until import -window root "$work/live.png" &&
+    "$checker" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the readouts did not fill: $(cat "$work/check")"
+    sleep 0.2
+done
 xdotool key alt+F4
 timeout 10 tail --pid="$panel" -f /dev/null || fail "the installed panel did not close"
 wait "$panel" || fail "the installed panel exited with status $?"
 
-"$logtool" events "$work/trace.log" >"$work/calls"
-grep -qx 'OPENCOM "COM3:9600,N,8,1" -> 1' "$work/calls" || fail "the installed library did not open the port: $(cat "$work/panel.log")"
-grep -qx 'CLOSECOM' "$work/calls" || fail "closing did not close the port"
-echo "installed panel found its library and polled the board"
+"$logtool" wait "$work/sim.log" hangup 1 5000 || fail "closing did not close the port"
+echo "installed panel, started as from a menu, found its library and reached the board through the user map"
