@@ -9,11 +9,20 @@
  * All integers are 16-bit signed and passed by value. Times are in
  * milliseconds. The library is not thread-safe: call it from one thread.
  *
- * Environment:
- *   TARVOS_COM<n>  device that COM<n> names (e.g. TARVOS_COM3=/dev/ttyUSB0);
- *                  without it, COM<n> is /dev/ttyS<n-1> on Linux.
- *   TARVOS_TRACE   file to which every call is appended, one line each, with
- *                  a monotonic time stamp in ms, the argument and the result.
+ * Which device COM<n> names, first match winning (read at every OPENCOM):
+ *   TARVOS_COM<n>          e.g. TARVOS_COM3=/dev/ttyUSB0;
+ *   the user's port map    $XDG_CONFIG_HOME/tarvos/ports (~/.config/tarvos/ports);
+ *   the system's port map  /etc/tarvos/ports ($TARVOS_SYSTEM_PORTS names another);
+ *   otherwise              /dev/ttyS<n-1>.
+ * A map has one mapping a line, "COM3 = /dev/serial/by-id/usb-...", blank lines
+ * and # comments; a bad line is reported once on standard error and skipped.
+ * tarvos-ports lists the serial devices present and sets the user's map.
+ *
+ *   TARVOS_TRACE   file to which every call is appended, one line each: the
+ *                  steady clock in ms (three decimals, a decimal point in any
+ *                  locale), the call, its argument and result. Opening and
+ *                  writing it never block; a trace that cannot be opened or
+ *                  written is said once on standard error and dropped.
  */
 #ifndef TARVOS_H
 #define TARVOS_H
@@ -43,7 +52,10 @@ extern "C" {
  * with n from 1 to 255 in decimal digits (no leading zero), baud a standard
  * rate such as 9600, parity N, E or O, data bits 7 or 8, stop bits 1 or 2,
  * e.g. "COM3:9600,N,8,1". Any other text returns 0 and touches no file or
- * device. The port is opened exclusively, in raw mode, without flow control.
+ * device. Only a character device that is a serial port is opened: a regular
+ * file, FIFO, directory, socket, dangling link or /dev/ptmx is refused before
+ * anything is opened, and so is a device that another process is seen to hold.
+ * The port is opened exclusively, in raw mode, without flow control.
  * A port that is already open is closed first.
  * Returns 1 when the port is open, 0 when it is not; on failure one line on
  * standard error names the port, the device, the reason and what to do.
