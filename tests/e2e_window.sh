@@ -34,12 +34,7 @@ LC_ALL=C.UTF-8 TARVOS_COM3=$device "$panel" >"$artifacts/e2e-panel.log" 2>&1 &
 panel_pid=$!
 pids+=($panel_pid)
 
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
-wait_for_window_manager "$wid"
-client_geometry "$wid"
-
-# "Open COM": 1395,3000 twips, 1215 x 375 -> centre at (133, 212) pixels.
-xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
+press_open_com
 "$logtool" wait "$log" start 1 10000 || fail "no start sequence reached the board"
 # Four ticks, then back from the button to the PWM scroll bar and three steps to the right.
 "$logtool" wait "$log" "in 0x38" 4 10000 || fail "fewer than four ticks"

@@ -39,10 +39,7 @@ env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" \
     "$work/prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
-wait_for_window_manager "$wid"
-client_geometry "$wid"
-xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
+press_open_com
 "$logtool" wait "$work/sim.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
 "$logtool" wait "$work/sim.log" "in 0x38" 2 10000 || fail "no tick reached the board: $(cat "$work/panel.log")"
 # The readouts filled: look until the screenshot shows them (10 s).

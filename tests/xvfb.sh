@@ -57,3 +57,15 @@ wait_for_window_manager() {
         sleep 0.1
     done
 }
+
+# Finds the panel's window once the window manager has taken it, sets X Y WIDTH HEIGHT to its
+# client area, and clicks "Open COM" (1395,3000 twips, 1215 x 375: its centre at (133, 212)
+# pixels).
+press_open_com() {
+    local wid
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
+    [ -n "$wid" ] || { echo "the panel's window did not appear" >&2; return 1; }
+    wait_for_window_manager "$wid"
+    client_geometry "$wid"
+    xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
+}
