@@ -35,7 +35,12 @@ pids+=("$WM_PID")
 
 mkdir -p "$work/config/tarvos"
 printf '# the simulated board\nCOM3 = %s\n' "$device" >"$work/config/tarvos/ports"
-env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" \
+# The sanitizer build's own settings pass through; they are the harness's, not the user's.
+sanitizer=()
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    if [ -n "${!v:-}" ]; then sanitizer+=("$v=${!v}"); fi
+done
+env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer[@]}" \
     "$work/prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
@@ -51,7 +56,7 @@ until import -window root "$work/live.png" &&
 done
 xdotool key alt+F4
 timeout 10 tail --pid="$panel" -f /dev/null || fail "the installed panel did not close"
-wait "$panel" || fail "the installed panel exited with status $?"
+wait "$panel" || fail "the installed panel exited with status $?: $(cat "$work/panel.log")"
 
 "$logtool" wait "$work/sim.log" hangup 1 5000 || fail "closing did not close the port"
 echo "installed panel, started as from a menu, found its library and reached the board through the user map"
