@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks a screenshot of the panel: the window's client size, the red bar frame and its tick
 // lines at their places; with "live", also text in the three readouts.
 // Usage: screenshot_check PNG X Y WIDTH HEIGHT [live] (X Y WIDTH HEIGHT: the client area).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "boardcommands.h"
 #include "fake_tarvos.h"
 #include "module1.h"

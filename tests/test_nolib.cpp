@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel with the serial library missing from every place the loader looks: this program
 // lives in a folder of its own, and the library path is empty.
 #include "form1.h"

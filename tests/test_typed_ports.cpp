@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts typed into the port number box: only a legal port number opens a device. Run under
 // strace by typed_ports.sh, which checks that no other file or device was opened.
 #include "form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the settings parser: whatever it accepts is exactly one canonical
 // settings text (parity letter aside), and names a port in range.
 #include "settings.h"
