@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The port map: its lines, its files, and which device an OPENCOM reaches through it.
+#include "pathkinds.h"
 #include "portmap.h"
 #include "pty.h"
 #include "stderrcapture.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -191,30 +190,16 @@ void TestPortMap::firstMatchWins() {
 void TestPortMap::mapNamingWhatIsNoSerialDevice_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("regular file") << "file"
-                                  << "is a regular file, not a serial device";
-    QTest::newRow("FIFO") << "fifo"
-                          << "is a FIFO";
-    QTest::newRow("directory") << "directory"
-                               << "is a directory";
-    QTest::newRow("dangling link") << "dangling"
-                                   << "is a link that names nothing";
+    for (const PathKind &k : kNotSerialPaths)
+        QTest::newRow(k.kind) << k.kind << k.reason;
 }
 
 void TestPortMap::mapNamingWhatIsNoSerialDevice() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const QString path = m_dir.path() + "/" + kind;
-    QFile::remove(path);
-    QDir(path).removeRecursively();
-    if (kind == "file")
-        writeFile(path, "keep");
-    else if (kind == "fifo")
-        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
-    else if (kind == "directory")
-        QVERIFY(QDir().mkdir(path));
-    else
-        QVERIFY(QFile::link(m_dir.path() + "/gone", path));
+    QTemporaryDir here;
+    const QString path = makePathOfKind(here.path(), kind);
+    QVERIFY(!path.isEmpty());
     writeFile(userMap(), "# one\nCOM5 = " + path.toLocal8Bit() + "\n");
     StderrCapture capture;
     QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(0));
@@ -224,6 +209,8 @@ void TestPortMap::mapNamingWhatIsNoSerialDevice() {
                              ":2 to the board's serial device";
     QVERIFY2(err.startsWith(expected), qPrintable(err));
     QCOMPARE(err.count('\n'), 1);
+    if (kind == "file")
+        QVERIFY(keptItsContents(path));
 }
 
 void TestPortMap::changeCountsAtTheNextOpen() {
