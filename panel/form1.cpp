@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -95,6 +96,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tiny13-panel-256.png")));
     setFont(panelFont(8.25, true));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, light3d(this));
@@ -176,6 +178,24 @@ void Form1::buildLayout() {
     setTabOrder(m_Text5, m_HScroll2);
     m_Text2->setFocus();
 
+    // Names for screen readers, in the window's language; nothing visible changes. A label
+    // beside a control is its buddy.
+    m_Text2->setAccessibleName(QStringLiteral("ADC2"));
+    m_Text3->setAccessibleName(QStringLiteral("ADC3"));
+    m_Text5->setAccessibleName(QStringLiteral("Frequenz"));
+    m_HScroll1->setAccessibleName(QStringLiteral("PWM"));
+    m_HScroll2->setAccessibleName(QStringLiteral("Empfindlichkeit der Anzeige"));
+    m_Text1->setAccessibleName(QStringLiteral("COM-Nummer"));
+    m_Command1->setAccessibleName(m_Command1->text());
+    m_Label3->setBuddy(m_Text2);
+    m_Label4->setBuddy(m_Text3);
+    m_Label7->setBuddy(m_Text5);
+    m_Label2->setBuddy(m_HScroll1);
+    m_Label1->setBuddy(m_HScroll2);
+    // Enter on the focused button presses it, as Space does (a plain window has no default
+    // button to take Enter).
+    m_Command1->installEventFilter(this);
+
     m_Timer1 = new QTimer(this);
     m_Timer1->setObjectName(QStringLiteral("Timer1"));
     // The coarse default may drift by 5 %; the board is polled on a fixed period.
@@ -193,6 +213,17 @@ void Form1::Form_Unload() {
     m_unloaded = true;
     m_Timer1->stop(); // no traffic after the port is closed
     Module1::CLOSECOM();
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_Command1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_Command1->animateClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::closeEvent(QCloseEvent *event) {

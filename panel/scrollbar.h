@@ -13,6 +13,11 @@ public:
 signals:
     void changed(int value);
 
+protected:
+    // Draws a focus frame: the styles draw none on a scroll bar, so a keyboard user could not
+    // see which one the arrow keys move.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void report(int value);
 

@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for f in bin/tiny13-panel bin/tiny13-sim bin/tarvos-ports lib/libtarvos.so include/tarvos.h \
-         share/applications/tiny13-panel.desktop; do
+         share/applications/org.tiny13panel.Tiny13Panel.desktop share/metainfo/org.tiny13panel.Tiny13Panel.metainfo.xml share/icons/hicolor/scalable/apps/tiny13-panel.svg share/icons/hicolor/48x48/apps/tiny13-panel.png; do
     [ -e "$work/prefix/$f" ] || fail "$f was not installed"
 done
 

@@ -4,6 +4,7 @@
 #include "ticks.h"
 #include "twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,11 @@ private slots:
     void secondPressKeepsTheTimersRhythm();
     void closingWithoutPressClosesThePort();
     void tabOrder();
+    void accessibleNames_data();
+    void accessibleNames();
+    void windowHasItsIcon();
+    void focusedScrollBarShowsIt();
+    void enterOnOpenComPressesIt();
 
 private:
     template <typename T> T *child(const char *name) {
@@ -269,6 +275,62 @@ void TestForm1::tabOrder() {
     }
     QCOMPARE(order, (QStringList{"Text2", "HScroll1", "Command1", "Text1", "Text3", "Text5",
                                  "HScroll2", "Text2"}));
+}
+
+void TestForm1::accessibleNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Text2") << "Text2"
+                           << "ADC2";
+    QTest::newRow("Text3") << "Text3"
+                           << "ADC3";
+    QTest::newRow("Text5") << "Text5"
+                           << "Frequenz";
+    QTest::newRow("HScroll1") << "HScroll1"
+                              << "PWM";
+    QTest::newRow("HScroll2") << "HScroll2"
+                              << "Empfindlichkeit der Anzeige";
+    QTest::newRow("Text1") << "Text1"
+                           << "COM-Nummer";
+    QTest::newRow("Command1") << "Command1"
+                              << "Open COM";
+}
+
+void TestForm1::accessibleNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QAccessibleInterface *a =
+        QAccessible::queryAccessibleInterface(child<QWidget>(control.toLatin1().constData()));
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), name);
+}
+
+void TestForm1::windowHasItsIcon() {
+    const QIcon icon = m_form->windowIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+}
+
+void TestForm1::focusedScrollBarShowsIt() {
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto *pwm = child<QScrollBar>("HScroll1");
+    child<QLineEdit>("Text2")->setFocus();
+    const QImage without = pwm->grab().toImage();
+    pwm->setFocus();
+    QVERIFY(pwm->hasFocus());
+    const QImage with = pwm->grab().toImage();
+    QVERIFY(with != without);
+}
+
+void TestForm1::enterOnOpenComPressesIt() {
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto *button = child<QPushButton>("Command1");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTRY_VERIFY(!fake::calls().empty());
+    QCOMPARE(fake::calls().front(), std::string("OPENCOM COM3:9600,N,8,1"));
 }
 
 QTEST_MAIN(TestForm1)
