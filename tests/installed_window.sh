@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs into a temporary prefix and starts the installed panel in a real window as a desktop
-# menu would: a clean environment with only the display and XDG_CONFIG_HOME, whose user map
-# names tiny13-sim's pseudo-terminal as COM3. "Open COM" must give live readings: the
-# installed program finds the installed library, and the library the board through the map.
-# Usage: installed_window.sh BUILD_DIR LOGTOOL CHECKER
+# Starts an installed panel in a real window as a desktop menu would: a clean environment with
+# only the display and XDG_CONFIG_HOME, whose user map names tiny13-sim's pseudo-terminal as
+# COM3. "Open COM" must give live readings: the installed program finds the installed library,
+# and the library the board through the map.
+# Usage: installed_window.sh BUILD_DIR LOGTOOL CHECKER  (installs into a temporary prefix)
+#        installed_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
 set -euo pipefail
-build=$1 logtool=$2 checker=$3
 here=$(dirname "$0")
 . "$here/xvfb.sh"
 work=$(mktemp -d)
@@ -18,16 +18,28 @@ cleanup() {
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in bin/tiny13-panel bin/tiny13-sim bin/tarvos-ports lib/libtarvos.so include/tarvos.h \
-         share/applications/org.tiny13panel.Tiny13Panel.desktop share/metainfo/org.tiny13panel.Tiny13Panel.metainfo.xml share/icons/hicolor/scalable/apps/tiny13-panel.svg share/icons/hicolor/48x48/apps/tiny13-panel.png; do
-    [ -e "$work/prefix/$f" ] || fail "$f was not installed"
+if [ "$1" = --prefix ]; then
+    prefix=$2
+    shift 2
+else
+    prefix=$work/prefix
+    cmake --install "$1" --prefix "$prefix" >/dev/null
+    shift
+fi
+logtool=$1 checker=$2
+for f in bin/tiny13-panel bin/tiny13-sim bin/tarvos-ports share/man/man1/tarvos-ports.1* \
+         share/applications/org.tiny13panel.Tiny13Panel.desktop \
+         share/metainfo/org.tiny13panel.Tiny13Panel.metainfo.xml \
+         share/icons/hicolor/scalable/apps/tiny13-panel.svg \
+         share/icons/hicolor/48x48/apps/tiny13-panel.png; do
+    compgen -G "$prefix/$f" >/dev/null || fail "$f was not installed"
 done
+[ -n "$(find "$prefix/lib" -name libtarvos.so)" ] || fail "libtarvos.so was not installed"
 
 start_xvfb
 trap cleanup EXIT
 mkfifo "$work/device"
-"$work/prefix/bin/tiny13-sim" --baud 0 --adc2 512 --adc3 1000 --freq 1234 --log "$work/sim.log" >"$work/device" &
+"$prefix/bin/tiny13-sim" --baud 0 --adc2 512 --adc3 1000 --freq 1234 --log "$work/sim.log" >"$work/device" &
 pids+=($!)
 read -r device <"$work/device"
 start_window_manager
@@ -41,7 +53,7 @@ for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
     if [ -n "${!v:-}" ]; then sanitizer+=("$v=${!v}"); fi
 done
 env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer[@]}" \
-    "$work/prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
+    "$prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
 press_open_com
