@@ -29,6 +29,11 @@ void usage(std::FILE *to) {
         "  --seed N      seed of the noise (default 1)\n"
         "  --log FILE    append every byte in and out, with a monotonic time in ms\n"
         "  --baud N      pace bytes as on an 8N1 line at N baud (default 9600; 0: no pacing)\n"
+        "  --latency-ms L  release reply bytes only at the ticks of a free-running L ms clock,\n"
+        "                as a USB adapter's latency timer does (16: an FTDI's default, 1: its\n"
+        "                low-latency setting, 0.125: a high-speed adapter's microframes)\n"
+        "  --pace sleep|spin  wait for the line by sleeping (default) or by busy-waiting, which\n"
+        "                keeps the simulator's own scheduling out of a benchmark's figures\n"
         "  --silent      never answer\n"
         "  --stray N     add one stray byte to every Nth reply\n"
         "  --cut N       drop the last byte of every Nth reply\n"
@@ -46,14 +51,35 @@ bool number(const char *text, long lo, long hi, long &out) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    enum { kLink = 1, kAdc2, kAdc3, kFreq, kSeed, kLog, kBaud, kSilent, kStray, kCut, kHelp };
-    const option longOptions[] = {
-        {"link", required_argument, nullptr, kLink},   {"adc2", required_argument, nullptr, kAdc2},
-        {"adc3", required_argument, nullptr, kAdc3},   {"freq", required_argument, nullptr, kFreq},
-        {"seed", required_argument, nullptr, kSeed},   {"log", required_argument, nullptr, kLog},
-        {"baud", required_argument, nullptr, kBaud},   {"silent", no_argument, nullptr, kSilent},
-        {"stray", required_argument, nullptr, kStray}, {"cut", required_argument, nullptr, kCut},
-        {"help", no_argument, nullptr, kHelp},         {nullptr, 0, nullptr, 0}};
+    enum {
+        kLink = 1,
+        kAdc2,
+        kAdc3,
+        kFreq,
+        kSeed,
+        kLog,
+        kBaud,
+        kSilent,
+        kStray,
+        kCut,
+        kLatency,
+        kPace,
+        kHelp
+    };
+    const option longOptions[] = {{"link", required_argument, nullptr, kLink},
+                                  {"adc2", required_argument, nullptr, kAdc2},
+                                  {"adc3", required_argument, nullptr, kAdc3},
+                                  {"freq", required_argument, nullptr, kFreq},
+                                  {"seed", required_argument, nullptr, kSeed},
+                                  {"log", required_argument, nullptr, kLog},
+                                  {"baud", required_argument, nullptr, kBaud},
+                                  {"silent", no_argument, nullptr, kSilent},
+                                  {"stray", required_argument, nullptr, kStray},
+                                  {"cut", required_argument, nullptr, kCut},
+                                  {"latency-ms", required_argument, nullptr, kLatency},
+                                  {"pace", required_argument, nullptr, kPace},
+                                  {"help", no_argument, nullptr, kHelp},
+                                  {nullptr, 0, nullptr, 0}};
 
     Simulator::Options options;
     int opt;
@@ -90,6 +116,17 @@ int main(int argc, char *argv[]) {
             break;
         case kSilent:
             options.faults.silent = true;
+            break;
+        case kLatency: {
+            char *end = nullptr;
+            const double ms = std::strtod(optarg, &end);
+            ok = end != optarg && *end == '\0' && ms > 0 && ms <= 1000;
+            options.latency = std::chrono::duration<double, std::milli>(ms);
+            break;
+        }
+        case kPace:
+            ok = std::string(optarg) == "sleep" || std::string(optarg) == "spin";
+            options.spin = std::string(optarg) == "spin";
             break;
         case kStray:
             ok = number(optarg, 1, 1000000, v);

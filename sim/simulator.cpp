@@ -111,14 +111,20 @@ void Simulator::log(const char *format, ...) {
     va_start(args, format);
     std::vsnprintf(event, sizeof event, format, args);
     va_end(args);
+    // Flushed when the line falls quiet (in run), not for every byte.
     std::fputs(logline::format(Clock::now(), event).c_str(), m_log);
-    std::fflush(m_log);
 }
 
 void Simulator::send(std::uint8_t byte) {
     if (m_byteTime.count() > 0) {
         m_txFree = std::max(m_txFree, Clock::now()) + m_byteTime;
-        std::this_thread::sleep_until(m_txFree);
+        waitUntil(m_txFree);
+    }
+    if (m_options.latency.count() > 0) {
+        // The adapter passes on what has crossed the line at its next timer tick.
+        const auto period = std::chrono::duration_cast<Clock::duration>(m_options.latency);
+        const auto since = std::max(m_txFree, Clock::now()) - m_epoch;
+        waitUntil(m_epoch + (since / period + 1) * period);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (::write(m_master, &byte, 1) == 1) {
@@ -132,11 +138,20 @@ void Simulator::send(std::uint8_t byte) {
     log("out 0x%02x lost", byte);
 }
 
+void Simulator::waitUntil(Clock::time_point at) const {
+    if (!m_options.spin) {
+        std::this_thread::sleep_until(at);
+        return;
+    }
+    while (Clock::now() < at) {
+    }
+}
+
 void Simulator::handle(std::uint8_t byte, Clock::time_point arrived) {
     if (m_byteTime.count() > 0) {
         // The byte is whole only once its ten bits have crossed the line.
         m_rxFree = std::max(m_rxFree, arrived) + m_byteTime;
-        std::this_thread::sleep_until(m_rxFree);
+        waitUntil(m_rxFree);
     }
     log("in 0x%02x", byte);
     std::string note;
@@ -150,6 +165,8 @@ void Simulator::handle(std::uint8_t byte, Clock::time_point arrived) {
 void Simulator::run(const volatile std::sig_atomic_t &stop) {
     while (!stop) {
         pollfd p{m_master, POLLIN, 0};
+        if (m_log)
+            std::fflush(m_log);
         const int r = ::poll(&p, 1, 100);
         if (r < 0) {
             if (errno == EINTR)

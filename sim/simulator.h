@@ -16,6 +16,10 @@ public:
         BoardModel::Options model;
         BoardProtocol::Faults faults;
         int baud = 9600; // 0: no pacing
+        // Reply bytes leave only at the ticks of a clock of this period (an adapter's latency
+        // timer); zero: as soon as they have crossed the line.
+        std::chrono::duration<double, std::milli> latency{0};
+        bool spin = false; // busy-wait instead of sleeping
         std::string linkPath;
         std::string logPath;
     };
@@ -39,6 +43,7 @@ private:
     void log(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void handle(std::uint8_t byte, Clock::time_point arrived);
     void send(std::uint8_t byte);
+    void waitUntil(Clock::time_point at) const;
 
     Options m_options;
     BoardModel m_model;

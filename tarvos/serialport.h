@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarvos {
@@ -36,7 +37,12 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     void setDtr(bool on);
     void setRts(bool on);
+    // Hands the byte to the driver; it does not wait for the wire.
     void sendByte(std::uint8_t value);
+    // Waits until everything sent has left the driver.
+    void drainOutput();
+    // The pause of DELAY, as precise as the system's sleep allows.
+    static void pause(std::chrono::duration<double, std::milli> span);
     // The next byte, or -1 when none arrives within the time-out or the port is closed.
     int readByte();
     void clearBuffer();
@@ -47,6 +53,7 @@ public:
 
 private:
     void setModemLine(int line, bool on);
+    void requestLowLatency();
     // The device has gone (unplugged, hung up): say so and close it, so later calls return at
     // once.
     void closeLostDevice(const char *why);
@@ -55,6 +62,9 @@ private:
     int m_port = 0;
     std::string m_device;
     std::chrono::milliseconds m_timeout{1000};
+    std::optional<bool> m_dtr; // the level last set; empty while unknown
+    std::optional<bool> m_rts;
+    bool m_lowLatencySet = false; // set by this open, so to be cleared at close
     std::array<std::uint8_t, 256> m_buffer{};
     std::size_t m_head = 0;
     std::size_t m_tail = 0;

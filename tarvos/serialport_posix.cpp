@@ -11,18 +11,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tarvos {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kCloseDrain = std::chrono::milliseconds(500);
 
 // Every rate the parser accepts has its case here; anything else is refused, never B0 (which
 // would hang up the line).
@@ -175,14 +178,56 @@ bool SerialPort::open(const PortSettings &settings) {
     m_port = settings.port;
     m_device = device;
     m_head = m_tail = 0;
+    m_dtr.reset();
+    m_rts.reset();
+    requestLowLatency();
     return true;
+}
+
+void SerialPort::requestLowLatency() {
+    // A USB adapter holds received bytes until its latency timer runs out (16 ms on an FTDI
+    // by default), once for each of a tick's exchanges; with ASYNC_LOW_LATENCY the driver
+    // drops it to 1 ms. Pseudo-terminals and drivers without serial settings answer ENOTTY or
+    // EINVAL; nothing else depends on it, so any failure leaves the port as it is.
+    serial_struct ss{};
+    m_lowLatencySet = false;
+    if (::ioctl(m_fd, TIOCGSERIAL, &ss) != 0 || (ss.flags & ASYNC_LOW_LATENCY))
+        return;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    m_lowLatencySet = ::ioctl(m_fd, TIOCSSERIAL, &ss) == 0;
+}
+
+void SerialPort::drainOutput() {
+    while (m_fd >= 0 && ::tcdrain(m_fd) != 0) {
+        if (errno != EINTR) {
+            closeLostDevice(std::strerror(errno));
+            return;
+        }
+    }
+}
+
+void SerialPort::pause(std::chrono::duration<double, std::milli> span) {
+    std::this_thread::sleep_for(span);
 }
 
 void SerialPort::close() {
     if (m_fd < 0)
         return;
-    // Unsent output would make close() wait for the driver's closing time-out.
+    // Let what was sent leave, but for a bounded time: output that cannot leave (a stalled
+    // adapter) would make close() wait for the driver's closing time-out, so it is dropped.
+    const auto deadline = Clock::now() + kCloseDrain;
+    int queued = 0;
+    while (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::tcflush(m_fd, TCOFLUSH);
+    if (m_lowLatencySet) {
+        serial_struct ss{};
+        if (::ioctl(m_fd, TIOCGSERIAL, &ss) == 0) {
+            ss.flags &= ~ASYNC_LOW_LATENCY;
+            ::ioctl(m_fd, TIOCSSERIAL, &ss);
+        }
+        m_lowLatencySet = false;
+    }
     ::close(m_fd);
     m_fd = -1;
     m_head = m_tail = 0;
@@ -197,8 +242,20 @@ void SerialPort::closeLostDevice(const char *why) {
 void SerialPort::setModemLine(int line, bool on) {
     if (m_fd < 0)
         return;
-    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0)
+    // Each modem-line call is a control transfer on a USB adapter: a line already at the level
+    // asked for is left alone. The level is unknown after an open and after a failure.
+    std::optional<bool> &known = line == TIOCM_DTR ? m_dtr : m_rts;
+    if (known == on)
         return;
+    // A change of level comes after the bytes sent before it, on the wire too.
+    drainOutput();
+    if (m_fd < 0)
+        return;
+    known.reset();
+    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0) {
+        known = on;
+        return;
+    }
     // ENOTTY and EINVAL: a device without modem lines, such as a pseudo-terminal; harmless.
     // Anything else (EIO of an unplugged adapter) is a device that has gone.
     if (errno != ENOTTY && errno != EINVAL)
@@ -237,14 +294,9 @@ void SerialPort::sendByte(std::uint8_t value) {
             return;
         }
     }
-    // Wait until the byte has left the driver: DELAY after a send must be a real gap on the wire
-    // (the start sequence's 2 ms between 1 and 18), not time the byte spends in a buffer.
-    while (m_fd >= 0 && ::tcdrain(m_fd) != 0) {
-        if (errno != EINTR) {
-            closeLostDevice(std::strerror(errno));
-            return;
-        }
-    }
+    // No drain here: on a USB adapter every drain is a control transfer and a poll of the
+    // chip. Where the wire's timing matters (before DELAY, a modem-line change and CLOSECOM)
+    // the output is drained there.
 }
 
 int SerialPort::readByte() {

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -78,8 +77,10 @@ void RTS(int16_t on) {
 }
 
 void DELAY(double ms) {
+    // The pause is a gap on the wire: what was sent before it leaves first.
+    port().drainOutput();
     if (std::isfinite(ms) && ms > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+        tarvos::SerialPort::pause(std::chrono::duration<double, std::milli>(ms));
     if (trace().openIfAsked())
         trace().write("DELAY", num(ms));
 }
