@@ -252,13 +252,12 @@ void SerialPort::setModemLine(int line, bool on) {
     if (m_fd < 0)
         return;
     known.reset();
-    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0) {
+    // ENOTTY and EINVAL: a device without modem lines, such as a pseudo-terminal; harmless, and
+    // asking again would change nothing, so the level counts as set. Anything else (EIO of an
+    // unplugged adapter) is a device that has gone.
+    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY || errno == EINVAL)
         known = on;
-        return;
-    }
-    // ENOTTY and EINVAL: a device without modem lines, such as a pseudo-terminal; harmless.
-    // Anything else (EIO of an unplugged adapter) is a device that has gone.
-    if (errno != ENOTTY && errno != EINVAL)
+    else
         closeLostDevice(std::strerror(errno));
 }
 

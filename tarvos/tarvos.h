@@ -55,14 +55,18 @@ extern "C" {
  * device. Only a character device that is a serial port is opened: a regular
  * file, FIFO, directory, socket, dangling link or /dev/ptmx is refused before
  * anything is opened, and so is a device that another process is seen to hold.
- * The port is opened exclusively, in raw mode, without flow control.
+ * The port is opened exclusively, in raw mode, without flow control, and the
+ * driver is asked for low latency (a USB adapter then passes on received bytes
+ * after 1 ms instead of its 16 ms default; restored at CLOSECOM).
  * A port that is already open is closed first.
  * Returns 1 when the port is open, 0 when it is not; on failure one line on
  * standard error names the port, the device, the reason and what to do.
  */
 TARVOS_API int16_t OPENCOM(const char *settings);
 
-/* Discards unsent output and closes the port. No port open: does nothing. */
+/* Lets output still queued leave for up to 0.5 s, discards what is left (so
+ * a stalled device cannot hold the close), and closes the port. No port
+ * open: does nothing. */
 TARVOS_API void CLOSECOM(void);
 
 /* Sets how long READBYTE waits for a byte, in ms (default 1000; negative
@@ -72,19 +76,25 @@ TARVOS_API void TIMEOUTS(int16_t ms);
 /* Kept for callers that initialise timing after opening; nothing to do. */
 TARVOS_API void TIMEINIT(void);
 
-/* Sets the DTR line off (0) or on (any other value). No port open, or a
- * device without modem lines (a pseudo-terminal): does nothing. */
+/* Sets the DTR line off (0) or on (any other value). A change waits first
+ * until the bytes sent before it have left the driver; a call for the level
+ * the line already has makes no system call (the level is unknown after each
+ * open). No port open, or a device without modem lines (a pseudo-terminal):
+ * does nothing. */
 TARVOS_API void DTR(int16_t on);
 
 /* Sets the RTS line off (0) or on (any other value); as DTR otherwise. */
 TARVOS_API void RTS(int16_t on);
 
-/* Returns after `ms` milliseconds (fractions count); NaN, zero or negative
- * return at once. Works with or without a port. */
+/* Waits until the bytes sent have left the driver, so that the pause is a gap
+ * on the wire, then returns after `ms` milliseconds (fractions count); NaN,
+ * zero or negative pause not at all. Works with or without a port. */
 TARVOS_API void DELAY(double ms);
 
-/* Sends `value` (0 to 255) as one byte and waits until it has left the
- * driver. A value outside 0 to 255 is not sent. No port open: does nothing. */
+/* Hands `value` (0 to 255) to the driver as one byte, waiting only for room
+ * in its buffer (at most 1 s), not for the wire: DELAY, DTR, RTS and CLOSECOM
+ * wait for the wire. A value outside 0 to 255 is not sent. No port open: does
+ * nothing. */
 TARVOS_API void SENDBYTE(int16_t value);
 
 /* Returns the next received byte (0 to 255), waiting up to the time-out set

@@ -49,6 +49,7 @@ private slots:
     void silentBoard();
     void strayAndMissingBytes_data();
     void strayAndMissingBytes();
+    void slowAdapterIsSlowerNotWrong();
 };
 
 void TestFaults::simulatorVanishesMidTick() {
@@ -147,6 +148,22 @@ void TestFaults::strayAndMissingBytes() {
     }
     QVERIFY(faulty >= 4);
     QVERIFY(checked >= 4);
+}
+
+void TestFaults::slowAdapterIsSlowerNotWrong() {
+    // An FTDI adapter at its default: reply bytes wait for a 16 ms latency timer.
+    SimProcess sim(reference::kSimArgs + QStringList{"--latency-ms", "16"});
+    qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
+    bool failed = false;
+    openPortAndStartBoard(
+        "3", [&] { failed = true; }, [] {});
+    QVERIFY(!failed);
+    std::int16_t adc3value = 0;
+    for (int tick = 0; tick < 5; ++tick) {
+        const TickTexts t = runTick(1, adc3value);
+        QVERIFY2(t == reference::kTexts,
+                 qPrintable(QString("tick %1: %2").arg(tick).arg(t.joined())));
+    }
 }
 
 QTEST_MAIN(TestFaults)

@@ -52,6 +52,7 @@ private slots:
     void outOfRangeValueIsNotSent();
     void modemLinesOnPtyKeepThePortOpen();
     void reopenClosesTheOldPortFirst();
+    void closeRightAfterASendDeliversIt();
     void refusedSettingsTouchNoDevice();
     void missingDeviceNamesPortDeviceAndAdvice();
     void portHeldByAnotherProgramFails();
@@ -205,6 +206,14 @@ void TestTarvosPty::modemLinesOnPtyKeepThePortOpen() {
     RTS(1);
     SENDBYTE(17);
     QCOMPARE(m_pty->read(1), QByteArray("\x11"));
+}
+
+void TestTarvosPty::closeRightAfterASendDeliversIt() {
+    QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
+    SENDBYTE(0x55);
+    SENDBYTE(0x2a);
+    CLOSECOM();
+    QCOMPARE(m_pty->read(2), QByteArray("\x55\x2a"));
 }
 
 void TestTarvosPty::reopenClosesTheOldPortFirst() {

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The system calls of the serial work, counted under strace against tiny13-sim: OPENCOM asks
+# for low latency (and a pseudo-terminal refuses harmlessly), the start sequence drains before
+# each DELAY and not after a plain send, a tick makes two modem-line calls and no drain after
+# a send. Usage: syscalls.sh PROBE SIM
+set -euo pipefail
+probe=$1 sim=$2
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+mkfifo "$work/device"
+"$sim" --baud 0 --adc2 512 --adc3 1000 --freq 1234 >"$work/device" &
+pids+=($!)
+read -r device <"$work/device"
+# LeakSanitizer cannot run under ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+out=$(TARVOS_COM3=$device strace -qq -e trace=access,ioctl,write,nanosleep,clock_nanosleep \
+    -o "$work/strace" "$probe")
+[ "$out" = "opened  1234 kHz" ] || fail "the probe said: $out"
+
+# One token a call: W a one-byte write, D a drain (TCSBRK), M a modem-line call, S a sleep,
+# G/L the serial settings read/written; "|phase" the markers.
+tokens() {
+    sed -nE \
+        -e 's|^access\("/syscall-probe/([a-z]+)".*|\|\1|p' \
+        -e 's|^write\([0-9]+, "[^"]*", 1\).*|W|p' \
+        -e 's|^ioctl\([0-9]+, TCSBRK, 1\).*|D|p' \
+        -e 's|^ioctl\([0-9]+, TIOCM(BIS\|BIC).*|M|p' \
+        -e 's|^ioctl\([0-9]+, TIOCGSERIAL.*|G|p' \
+        -e 's|^ioctl\([0-9]+, TIOCSSERIAL.*|L|p' \
+        -e 's|^(clock_)?nanosleep.*|S|p' "$work/strace" | tr -d '\n'
+}
+all=$(tokens)
+start=${all#*|start}; start=${start%%|ticks*}
+ticks=${all#*|ticks}; ticks=${ticks%%|close*}
+echo "start: $start"
+echo "ticks: $ticks"
+[[ $start == *G* ]] || fail "OPENCOM did not ask for the serial settings"
+# DTR 0, DELAY, DTR 1, DELAY, RTS 1, 17, 1, DELAY 2, 18: every pause after a drain.
+[[ $start == *"DMDSDMDSDMWWDSW" ]] || fail "start sequence: $start"
+# RTS 1, 1, 0, 0 a tick: two changes, the first one already made by the start sequence.
+[ "$(tr -cd M <<<"$ticks" | wc -c)" -eq 9 ] || fail "not 2 modem-line calls a tick: $ticks"
+# Every drain stands right before a modem-line change or a pause, none after a plain send.
+rest=${ticks//DM/}; rest=${rest//DS/}
+[[ $rest != *D* ]] || fail "a drain after a plain send: $ticks"
+echo "syscalls: low latency asked for, drains before each pause, 2 modem-line calls a tick"
