@@ -13,9 +13,13 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -204,6 +208,179 @@ void soak(int ticks) {
         "no growth");
 }
 
+// A tick runner in a process of its own: the panel's own code, or a peer.
+struct Runner {
+    const char *name;
+    QString program;
+    QStringList args; // the device and the tick count are appended (the panel's: TARVOS_COM3)
+    bool byVariable = false;
+};
+
+struct RunResult {
+    std::vector<double> ms;
+    int bad = 0;
+    double cpu = 0;
+    bool ran = false;
+};
+
+std::vector<Runner> runners() {
+    const QString bin = QCoreApplication::applicationDirPath();
+    std::vector<Runner> list{{"libtarvos.so (the panel's tick)", bin + "/tick_runner", {}, true}};
+    if (QFileInfo(bin + "/peer_qtserialport").isExecutable())
+        list.push_back({"Qt Serial Port, blocking", bin + "/peer_qtserialport", {}});
+    if (QProcess::execute("/usr/bin/python3", {"-c", "import serial"}) == 0)
+        list.push_back({"pyserial, byte by byte", "/usr/bin/python3", {TINY13_PYSERIAL_PEER}});
+    return list;
+}
+
+RunResult runRunner(const Runner &r, const QString &device, int ticks,
+                    const QStringList &prefix = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList args = r.args;
+    if (r.byVariable)
+        env.insert("TARVOS_COM3", device);
+    else
+        args << device;
+    args << QString::number(ticks);
+    p.setProcessEnvironment(env);
+    if (prefix.isEmpty())
+        p.start(r.program, args);
+    else
+        p.start(prefix.first(), prefix.mid(1) + QStringList{r.program} + args);
+    RunResult result;
+    if (!p.waitForFinished(ticks * 5000 + 30000) || p.exitCode() != 0)
+        return result;
+    result.ran = true;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 2)
+            continue;
+        if (f[0] == "cpu")
+            result.cpu = f[1].toDouble();
+        else {
+            result.ms.push_back(f[0].toDouble());
+            result.bad += f[1] != "ok";
+        }
+    }
+    return result;
+}
+
+QString spread(const std::vector<double> &ms) {
+    return QString("median %1 (%2), p90 %3, p99 %4")
+        .arg(percentile(ms, 0.5), 0, 'f', 2)
+        .arg(percentile(ms, 0.5) / kWireMs, 0, 'f', 3)
+        .arg(percentile(ms, 0.9) / kWireMs, 0, 'f', 3)
+        .arg(percentile(ms, 0.99) / kWireMs, 0, 'f', 3);
+}
+
+// Each runner in turn, round after round, each round on a fresh spin-paced simulator.
+void sideBySide(int rounds, int ticks) {
+    const auto list = runners();
+    std::vector<RunResult> all(list.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            SimProcess sim(reference::kSimArgs + QStringList{"--pace", "spin"});
+            const RunResult r = runRunner(list[i], sim.device(), ticks);
+            all[i].ran |= r.ran;
+            all[i].ms.insert(all[i].ms.end(), r.ms.begin(), r.ms.end());
+            all[i].bad += r.bad;
+            all[i].cpu += r.cpu;
+        }
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!all[i].ran || all[i].ms.empty()) {
+            row("tick (ms), ratio to wire", list[i].name, "did not run");
+            continue;
+        }
+        row("tick (ms), ratio to wire", list[i].name,
+            spread(all[i].ms) + QString(", CPU %1 ms, %2 bad")
+                                    .arg(1000 * all[i].cpu / all[i].ms.size(), 0, 'f', 3)
+                                    .arg(all[i].bad));
+    }
+}
+
+// CPU a tick while a silent board makes every read wait for its time-out.
+void silentCpu(int ticks) {
+    for (const Runner &r : runners()) {
+        SimProcess sim(QStringList{"--silent"});
+        const RunResult result = runRunner(r, sim.device(), ticks);
+        row("silent board: CPU a tick (ms)", r.name,
+            result.ran ? QString("%1 ms over %2 ticks")
+                             .arg(1000 * result.cpu / std::max<std::size_t>(1, result.ms.size()), 0,
+                                  'f', 3)
+                             .arg(result.ms.size())
+                       : QString("did not run"));
+    }
+}
+
+// What a user gets on each kind of adapter: the panel's tick against the adapter model.
+void adapters(int ticks) {
+    const Runner ours = runners().front();
+    for (const char *latency : {"16", "1", "0.125"}) {
+        SimProcess sim(reference::kSimArgs +
+                       QStringList{"--pace", "spin", "--latency-ms", latency});
+        const RunResult r = runRunner(ours, sim.device(), ticks);
+        row("adapter: tick (ms), ratio to wire",
+            QString("latency timer %1 ms").arg(latency).toUtf8().constData(),
+            r.ms.empty() ? QString("did not run") : spread(r.ms) + QString(", %1 bad").arg(r.bad));
+    }
+}
+
+// System calls a tick, counted with strace on the device's descriptor: modem-line calls,
+// drains, reads, writes, and waits (poll and select of any kind).
+void syscalls(int ticks) {
+    if (QProcess::execute("strace", {"-V"}) != 0)
+        return row("syscalls a tick", "", "strace is not installed");
+    for (const Runner &r : runners()) {
+        SimProcess sim(reference::kSimArgs + QStringList{"--baud", "0"});
+        QTemporaryDir dir;
+        const QString out = dir.path() + "/strace";
+        runRunner(r, sim.device(), ticks,
+                  {"strace", "-f", "-qq", "-o", out, "-e",
+                   "trace=openat,ioctl,read,write,poll,ppoll,select,pselect6"});
+        QFile f(out);
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QByteArray fd;
+        double modem = 0, drains = 0, reads = 0, writes = 0, waits = 0;
+        for (const QByteArray &raw : lines) {
+            // "PID call(args) = result"
+            const QByteArray line = raw.mid(raw.indexOf(' ') + 1);
+            if (line.startsWith("openat(") && line.contains(sim.device().toLocal8Bit() + "\"")) {
+                fd = line.mid(line.lastIndexOf('=') + 2).trimmed();
+                continue;
+            }
+            if (fd.isEmpty())
+                continue;
+            if (line.startsWith("poll(") || line.startsWith("ppoll(") ||
+                line.startsWith("select(") || line.startsWith("pselect6(")) {
+                waits += line.contains("fd=" + fd) || line.contains("[" + fd + "]") ? 1 : 0;
+                continue;
+            }
+            if (!line.contains("(" + fd + ","))
+                continue;
+            if (line.startsWith("ioctl(") &&
+                (line.contains("TIOCMBIS") || line.contains("TIOCMBIC") ||
+                 line.contains("TIOCMSET")))
+                ++modem;
+            else if (line.startsWith("ioctl(") && line.contains("TCSBRK"))
+                ++drains;
+            else if (line.startsWith("read("))
+                ++reads;
+            else if (line.startsWith("write("))
+                ++writes;
+        }
+        row("syscalls a tick", r.name,
+            QString("modem %1, drains %2, reads %3, writes %4, waits %5")
+                .arg(modem / ticks, 0, 'f', 1)
+                .arg(drains / ticks, 0, 'f', 1)
+                .arg(reads / ticks, 0, 'f', 1)
+                .arg(writes / ticks, 0, 'f', 1)
+                .arg(waits / ticks, 0, 'f', 1));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -218,6 +395,10 @@ int main(int argc, char *argv[]) {
                 std::string(42, '-').c_str(), std::string(16, '-').c_str());
 
     const int ticks = quick ? 60 : 300;
+    sideBySide(quick ? 2 : 5, quick ? 30 : 100);
+    adapters(quick ? 20 : 100);
+    syscalls(50);
+    silentCpu(quick ? 1 : 3);
     tickTime("sim paced at 9600", {}, ticks);
     tickTime("sim unpaced", {"--baud", "0"}, ticks);
 

@@ -116,15 +116,14 @@ void Simulator::log(const char *format, ...) {
 }
 
 void Simulator::send(std::uint8_t byte) {
-    if (m_byteTime.count() > 0) {
-        m_txFree = std::max(m_txFree, Clock::now()) + m_byteTime;
-        waitUntil(m_txFree);
-    }
+    // The byte crosses the line right after the one before it, or when the reply starts.
+    m_txFree = std::max(m_txFree, m_replyStart) + m_byteTime;
     if (m_options.latency.count() > 0) {
         // The adapter passes on what has crossed the line at its next timer tick.
         const auto period = std::chrono::duration_cast<Clock::duration>(m_options.latency);
-        const auto since = std::max(m_txFree, Clock::now()) - m_epoch;
-        waitUntil(m_epoch + (since / period + 1) * period);
+        waitUntil(m_epoch + ((m_txFree - m_epoch) / period + 1) * period);
+    } else if (m_byteTime.count() > 0) {
+        waitUntil(m_txFree);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (::write(m_master, &byte, 1) == 1) {
@@ -158,6 +157,7 @@ void Simulator::handle(std::uint8_t byte, Clock::time_point arrived) {
     const auto replyBytes = m_protocol.receive(byte, Clock::now() - m_epoch, note);
     if (!note.empty())
         log("%s", note.c_str());
+    m_replyStart = Clock::now();
     for (std::uint8_t b : replyBytes)
         send(b);
 }

@@ -56,5 +56,6 @@ private:
     Clock::duration m_byteTime{0};
     Clock::time_point m_rxFree{};             // when the line in is free for the next byte
     Clock::time_point m_txFree{};             // when the line out is free for the next byte
+    Clock::time_point m_replyStart{};         // when the reply being sent was ready
     Clock::time_point m_epoch = Clock::now(); // the board model's time zero
 };

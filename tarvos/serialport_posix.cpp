@@ -219,7 +219,10 @@ void SerialPort::close() {
     int queued = 0;
     while (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ::tcflush(m_fd, TCOFLUSH);
+    // Only what is still queued is dropped: a flush with nothing queued would still discard
+    // bytes on their way (a pseudo-terminal counts none queued while it passes them on).
+    if (queued > 0)
+        ::tcflush(m_fd, TCOFLUSH);
     if (m_lowLatencySet) {
         serial_struct ss{};
         if (::ioctl(m_fd, TIOCGSERIAL, &ss) == 0) {
