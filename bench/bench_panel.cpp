@@ -214,6 +214,7 @@ struct Runner {
     QString program;
     QStringList args; // the device and the tick count are appended (the panel's: TARVOS_COM3)
     bool byVariable = false;
+    QString libraryDir; // for the panel's tick: another build of the library
 };
 
 struct RunResult {
@@ -226,6 +227,9 @@ struct RunResult {
 std::vector<Runner> runners() {
     const QString bin = QCoreApplication::applicationDirPath();
     std::vector<Runner> list{{"libtarvos.so (the panel's tick)", bin + "/tick_runner", {}, true}};
+    // TINY13_BENCH_BASELINE names the folder of another build's libtarvos.so, measured beside.
+    if (const QString other = qEnvironmentVariable("TINY13_BENCH_BASELINE"); !other.isEmpty())
+        list.push_back({"baseline libtarvos.so", bin + "/tick_runner", {}, true, other});
     if (QFileInfo(bin + "/peer_qtserialport").isExecutable())
         list.push_back({"Qt Serial Port, blocking", bin + "/peer_qtserialport", {}});
     if (QProcess::execute("/usr/bin/python3", {"-c", "import serial"}) == 0)
@@ -240,6 +244,8 @@ RunResult runRunner(const Runner &r, const QString &device, int ticks,
     QStringList args = r.args;
     if (r.byVariable)
         env.insert("TARVOS_COM3", device);
+    if (!r.libraryDir.isEmpty())
+        env.insert("LD_LIBRARY_PATH", r.libraryDir);
     else
         args << device;
     args << QString::number(ticks);
