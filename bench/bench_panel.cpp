@@ -244,10 +244,10 @@ RunResult runRunner(const Runner &r, const QString &device, int ticks,
     QStringList args = r.args;
     if (r.byVariable)
         env.insert("TARVOS_COM3", device);
-    if (!r.libraryDir.isEmpty())
-        env.insert("LD_LIBRARY_PATH", r.libraryDir);
     else
         args << device;
+    if (!r.libraryDir.isEmpty())
+        env.insert("LD_LIBRARY_PATH", r.libraryDir);
     args << QString::number(ticks);
     p.setProcessEnvironment(env);
     if (prefix.isEmpty())
@@ -255,8 +255,10 @@ RunResult runRunner(const Runner &r, const QString &device, int ticks,
     else
         p.start(prefix.first(), prefix.mid(1) + QStringList{r.program} + args);
     RunResult result;
-    if (!p.waitForFinished(ticks * 5000 + 30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(ticks * 5000 + 30000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s\n", r.name, p.readAllStandardError().constData());
         return result;
+    }
     result.ran = true;
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
