@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -338,7 +339,7 @@ void adapters(int ticks) {
 // System calls a tick, counted with strace on the device's descriptor: modem-line calls,
 // drains, reads, writes, and waits (poll and select of any kind).
 void syscalls(int ticks) {
-    if (QProcess::execute("strace", {"-V"}) != 0)
+    if (QStandardPaths::findExecutable("strace").isEmpty())
         return row("syscalls a tick", "", "strace is not installed");
     for (const Runner &r : runners()) {
         SimProcess sim(reference::kSimArgs + QStringList{"--baud", "0"});
