@@ -21,7 +21,8 @@ struct PortName {
     std::string maps;     // the maps read, when no variable was set
 };
 
-// One serial device opened through termios. Every operation is harmless while closed.
+// One serial device, opened through termios (serialport_posix.cpp) or Win32
+// (serialport_win.cpp). Every operation is harmless while closed.
 class SerialPort {
 public:
     SerialPort() = default;
@@ -32,7 +33,7 @@ public:
     // Opens the device that settings.port names; on failure writes one line to stderr.
     bool open(const PortSettings &settings);
     void close();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const;
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     void setDtr(bool on);
@@ -47,8 +48,8 @@ public:
     int readByte();
     void clearBuffer();
 
-    // The device that COM<port> names, first match winning: $TARVOS_COM<port>, the user's
-    // map, the system's map, else /dev/ttyS<port-1>.
+    // The device that COM<port> names, first match winning: $TARVOS_COM<port>, then on POSIX
+    // systems the user's map, the system's map, else /dev/ttyS<port-1>; on Windows \\.\COM<port>.
     static PortName nameFor(int port);
 
 private:
@@ -58,13 +59,17 @@ private:
     // once.
     void closeLostDevice(const char *why);
 
+#ifdef _WIN32
+    void *m_handle = nullptr; // a HANDLE; null while closed
+#else
     int m_fd = -1;
+#endif
     int m_port = 0;
     std::string m_device;
     std::chrono::milliseconds m_timeout{1000};
     std::optional<bool> m_dtr; // the level last set; empty while unknown
     std::optional<bool> m_rts;
-    bool m_lowLatencySet = false; // set by this open, so to be cleared at close
+    bool m_lowLatencySet = false; // set by this open, so to be cleared at close (POSIX)
     std::array<std::uint8_t, 256> m_buffer{};
     std::size_t m_head = 0;
     std::size_t m_tail = 0;

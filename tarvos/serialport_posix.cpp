@@ -76,6 +76,10 @@ void reportOpenFailure(int port, const PortName &name, int error, const std::str
 
 } // namespace
 
+bool SerialPort::isOpen() const {
+    return m_fd >= 0;
+}
+
 SerialPort::~SerialPort() {
     close();
 }

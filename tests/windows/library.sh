@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Windows library test under wine: three Linux pseudo-terminal peers mapped as COM7 (sends
+# every byte back), COM8 (back after 150 ms) and COM9 (hangs up after 3 bytes), the trace into a
+# file, and test_tarvos_win.exe beside tarvos.dll. Runs headless.
+# Usage: library.sh LINUX_BUILD WINDOWS_BUILD
+set -euo pipefail
+linux=$(realpath "$1") windows=$(realpath "$2")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    stop_wine
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/wine.sh"
+
+peer() {
+    mkfifo "$work/$1"
+    "$linux/bin/pty_peer" "${@:2}" >"$work/$1" &
+    pids+=($!)
+    read -r "$1" <"$work/$1"
+}
+peer com7
+peer com8 --delay-ms 150
+peer com9 --hangup-after 3
+cp "$windows/bin/tarvos.dll" "$windows/bin/test_tarvos_win.exe" "$work/"
+status=0
+TARVOS_COM7=$(wine_path "$com7") TARVOS_COM8=$(wine_path "$com8") TARVOS_COM9=$(wine_path "$com9") \
+    TARVOS_TRACE=$(wine_path "$work/trace.log") \
+    run_wine "$work/test_tarvos_win.exe" >"$work/out.txt" || status=$?
+cat "$work/out.txt"
+[ "$status" -eq 0 ] || fail "$status failures; the library said: $(cat "$work/stderr")"
+# The trace, in the same line format as on Linux.
+"$linux/bin/logtool" events "$work/trace.log" >"$work/calls"
+grep -qx 'OPENCOM "COM7:9600,N,8,1" -> 1' "$work/calls" || fail "no OPENCOM in the trace"
+grep -qx 'READBYTE -> 255' "$work/calls" || fail "no READBYTE in the trace"
+grep -qx 'CLOSECOM' "$work/calls" || fail "no CLOSECOM in the trace"
+echo "windows library: all cases under wine, the trace written"

@@ -1,0 +1,23 @@
+# SPDX-License-Identifier: MIT
+# Sourced by the wine tests. A wine prefix of the test's own; wine's and wineserver's
+# standard error go to a file, never to a pipe nobody reads (after a hang-up wineserver writes
+# thousands of lines, and a full pipe deadlocks the run).
+export WINEDEBUG=-all WINEPREFIX="$work/wineprefix"
+WINE=${WINE:-/usr/lib/wine/wine64}
+
+# Z:\dev\pts\3 for /dev/pts/3: wine opens a Linux path through its Z: drive.
+wine_path() {
+    local p=$1
+    echo "Z:${p//\//\\}"
+}
+
+# Runs a Windows program; its standard output is passed on, its standard error and wine's go
+# to $work/stderr.
+run_wine() {
+    timeout 300 "$WINE" "$@" 2>>"$work/stderr"
+}
+
+# Ends the prefix's wineserver, so that nothing of it outlives the test.
+stop_wine() {
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+}
