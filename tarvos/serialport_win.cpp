@@ -213,14 +213,15 @@ void SerialPort::drainOutput() {
 
 void SerialPort::pause(std::chrono::duration<double, std::milli> span) {
     // The default timer tick is 15.6 ms: a high-resolution waitable timer takes the pause to
-    // within a millisecond's fraction of its end, then a short spin on the performance
-    // counter finishes it.
+    // near its end, then a short spin on the performance counter finishes it.
     LARGE_INTEGER frequency{}, now{};
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&now);
     const LONGLONG end =
         now.QuadPart + static_cast<LONGLONG>(span.count() / 1000.0 * frequency.QuadPart);
-    const double coarseMs = span.count() - 1.0;
+    // The timer may fire a few ms late (under wine, or without the high-resolution kind), so
+    // it covers all but the last 5 ms; a pause is 2 or 100 ms here, so the spin is short.
+    const double coarseMs = span.count() - 5.0;
     if (coarseMs > 0) {
         HANDLE timer = CreateWaitableTimerExW(
             nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);

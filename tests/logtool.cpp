@@ -4,6 +4,8 @@
 //   logtool wait LOG EVENT [COUNT [TIMEOUT_MS]]  until EVENT has come COUNT times (default 1)
 //   logtool events LOG                           every event, one a line, without its time
 //   logtool periods LOG EVENT                    the ms between successive EVENTs, one a line
+//   logtool tick-times TRACE                     the ms of each tick in a library trace, from
+//                                                its CLEARBUFFER to its tenth READBYTE
 #include "loglines.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,7 @@ namespace {
 
 int usage() {
     std::fputs("usage: logtool wait LOG EVENT [COUNT [TIMEOUT_MS]] | events LOG | periods LOG "
-               "EVENT\n",
+               "EVENT | tick-times TRACE\n",
                stderr);
     return 2;
 }
@@ -66,6 +68,21 @@ int main(int argc, char *argv[]) {
             if (last >= 0)
                 std::printf("%lld\n", static_cast<long long>(l.ms - last + 0.5));
             last = l.ms;
+        }
+        return 0;
+    }
+    if (command == QLatin1String("tick-times") && args.size() == 2) {
+        double start = -1;
+        int reads = 0;
+        for (const LogLine &l : readLogLines(log)) {
+            if (l.event == QLatin1String("CLEARBUFFER")) {
+                start = l.ms;
+                reads = 0;
+            } else if (start >= 0 && l.event.startsWith(QLatin1String("READBYTE")) &&
+                       ++reads == 10) {
+                std::printf("%.2f\n", l.ms - start);
+                start = -1;
+            }
         }
         return 0;
     }

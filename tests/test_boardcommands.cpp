@@ -23,9 +23,14 @@ private slots:
 };
 
 void TestBoardCommands::loaderFindsTheLibraryByName() {
-    // LD_LIBRARY_PATH hands the loader the stand-in, under the real library's name.
     const QString path = QString::fromStdString(Module1::libraryPath());
+#ifdef Q_OS_WIN
+    // The stand-in lies beside the program, which Windows searches first.
+    QVERIFY2(path.endsWith(QLatin1String("tarvos.dll")), qPrintable(path));
+#else
+    // LD_LIBRARY_PATH hands the loader the stand-in, under the real library's name.
     QVERIFY2(path.endsWith(QLatin1String("/fake/libtarvos.so")), qPrintable(path));
+#endif
 }
 
 void TestBoardCommands::adc2_data() {

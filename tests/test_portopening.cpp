@@ -54,8 +54,13 @@ void TestPortOpening::settingsTextTakesTheBoxUntouched_data() {
     QTest::newRow("empty") << "" << QByteArray("COM:9600,N,8,1");
     QTest::newRow("12") << "12" << QByteArray("COM12:9600,N,8,1");
     QTest::newRow("not trimmed") << " 3 " << QByteArray("COM 3 :9600,N,8,1");
+    // The narrow form is the local 8-bit one: UTF-8 here, the ANSI code page on Windows.
+#ifdef Q_OS_WIN
+    QTest::newRow("narrowed") << QString::fromUtf8("\xc3\xbc") << QByteArray("COM\xfc:9600,N,8,1");
+#else
     QTest::newRow("narrowed") << QString::fromUtf8("\xc3\xbc")
                               << QByteArray("COM\xc3\xbc:9600,N,8,1");
+#endif
 }
 
 void TestPortOpening::settingsTextTakesTheBoxUntouched() {

@@ -23,19 +23,22 @@ peer() {
     pids+=($!)
     read -r "$1" <"$work/$1"
 }
+init_wine
 peer com7
 peer com8 --delay-ms 150
 peer com9 --hangup-after 3
 cp "$windows/bin/tarvos.dll" "$windows/bin/test_tarvos_win.exe" "$work/"
 status=0
 TARVOS_COM7=$(wine_path "$com7") TARVOS_COM8=$(wine_path "$com8") TARVOS_COM9=$(wine_path "$com9") \
-    TARVOS_TRACE=$(wine_path "$work/trace.log") \
     run_wine "$work/test_tarvos_win.exe" >"$work/out.txt" || status=$?
 cat "$work/out.txt"
 [ "$status" -eq 0 ] || fail "$status failures; the library said: $(cat "$work/stderr")"
+# A run of its own with the trace, whose writes would blur the timing figures.
+TARVOS_COM7=$(wine_path "$com7") TARVOS_TRACE=$(wine_path "$work/trace.log") \
+    run_wine "$work/test_tarvos_win.exe" trace >>"$work/out.txt" || fail "the traced run failed"
 # The trace, in the same line format as on Linux.
 "$linux/bin/logtool" events "$work/trace.log" >"$work/calls"
-grep -qx 'OPENCOM "COM7:9600,N,8,1" -> 1' "$work/calls" || fail "no OPENCOM in the trace"
+grep -qx 'OPENCOM "COM7:9600,N,8,1" -> 1' "$work/calls" || fail "no OPENCOM in the trace: $(cat "$work/calls")"
 grep -qx 'READBYTE -> 255' "$work/calls" || fail "no READBYTE in the trace"
 grep -qx 'CLOSECOM' "$work/calls" || fail "no CLOSECOM in the trace"
 echo "windows library: all cases under wine, the trace written"

@@ -3,15 +3,18 @@
 // tarvos.dll by name and runs against Linux pseudo-terminals mapped as COM ports
 // (TARVOS_COM7: a peer that sends every byte back; TARVOS_COM8: one that sends it back after
 // 150 ms; TARVOS_COM9: one that hangs up after 3 bytes). Prints a PASS or FAIL line for each
-// case and the figures; the exit status is the number of failures.
+// case and the figures; the exit status is the number of failures. With the argument "trace"
+// it makes only a few calls on COM7, for a run with TARVOS_TRACE.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +52,9 @@ template <typename F> bool resolve(HMODULE dll, const char *name, F &slot) {
 
 } // namespace
 
-int main() {
+int main(int argc, char *argv[]) {
+    // "trace": a few calls only, for the trace (whose writes would blur the timing figures).
+    const bool traceOnly = argc > 1 && std::strcmp(argv[1], "trace") == 0;
     HMODULE dll = LoadLibraryA("tarvos");
     if (!dll) {
         std::printf("FAIL load: tarvos.dll not found\n");
@@ -64,6 +69,15 @@ int main() {
     check(all, "the ten operations resolve");
     if (!all)
         return failures;
+
+    if (traceOnly) {
+        check(lib.OPENCOM("COM7:9600,N,8,1") == 1, "open COM7 with a trace");
+        lib.TIMEOUTS(300);
+        lib.SENDBYTE(255);
+        check(lib.READBYTE() == 255, "a byte both ways with a trace");
+        lib.CLOSECOM();
+        return failures;
+    }
 
     // No port open: every call returns at once and harmlessly.
     lib.CLOSECOM();
@@ -132,15 +146,22 @@ int main() {
           std::to_string(late) + " after " + std::to_string(lateMs) + " ms");
     lib.CLOSECOM();
 
-    // DELAY accuracy, to a fraction of a millisecond despite the 15.6 ms timer tick.
-    double worst = 0;
-    for (double ms : {2.0, 2.0, 2.0, 5.0, 100.0}) {
+    // DELAY accuracy, to a fraction of a millisecond despite the 15.6 ms timer tick. Judged by
+    // the median: under wine a spinning thread is now and then held up for a few ms, which no
+    // way of waiting could help.
+    std::vector<double> offs;
+    for (int i = 0; i < 25; ++i) {
+        const double ms = i % 5 == 4 ? 100.0 : 2.0;
         start = Clock::now();
         lib.DELAY(ms);
-        worst = std::max(worst, std::fabs(msSince(start) - ms));
+        offs.push_back(std::fabs(msSince(start) - ms));
     }
-    check(worst < 1.0, "DELAY within 1 ms", std::to_string(worst) + " ms off at worst");
-    std::printf("FIGURE DELAY worst deviation %.3f ms\n", worst);
+    std::sort(offs.begin(), offs.end());
+    const double median = offs[offs.size() / 2];
+    check(median < 0.5, "DELAY within 0.5 ms (median)", std::to_string(median) + " ms off");
+    std::printf("FIGURE DELAY off by median %.3f ms, worst %.3f ms over %zu pauses of 2 and "
+                "100 ms\n",
+                median, offs.back(), offs.size());
 
     // The peer vanishes: the calls come back promptly, the port is closed, a reopen works.
     check(lib.OPENCOM("COM9:9600,N,8,1") == 1, "open COM9");

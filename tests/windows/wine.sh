@@ -21,3 +21,10 @@ run_wine() {
 stop_wine() {
     /usr/lib/wine/wineserver -k 2>/dev/null || true
 }
+
+# Makes the prefix and waits until wine's own start-up processes are done: they would compete
+# with the first test for the processor.
+init_wine() {
+    "$WINE" wineboot.exe --init >/dev/null 2>>"$work/stderr" || true
+    /usr/lib/wine/wineserver -w 2>/dev/null || true
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# tiny13-panel.exe under wine, in a real window on Xvfb, against tiny13-sim on Linux through
+# the COM mapping: Open COM, the start bytes, ticks about 1100 ms apart, a PWM change on the
+# line, the readouts filled, and a clean close with CLOSECOM. Prints the tick period and the
+# tick time as the trace shows them.
+# Usage: panel.sh LINUX_BUILD PANEL_FOLDER (the unzipped folder with tiny13-panel.exe)
+set -euo pipefail
+linux=$(realpath "$1") dist=$(realpath "$2")
+here=$(dirname "$0")
+. "$here/../xvfb.sh"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    stop_wine
+    kill "${XVFB_PID:-}" 2>/dev/null || true
+    rm -rf "$work"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/wine.sh"
+logtool=$linux/bin/logtool
+
+start_xvfb
+trap cleanup EXIT
+log=$work/sim.log
+mkfifo "$work/device"
+"$linux/bin/tiny13-sim" --adc2 512 --adc3 1000 --freq 1234 --log "$log" >"$work/device" &
+pids+=($!)
+read -r device <"$work/device"
+start_window_manager
+pids+=("$WM_PID")
+# A COM number that no port wine detects takes; wine would remap its own ones at each start.
+TARVOS_COM3=$(wine_path "$device") TARVOS_TRACE=$(wine_path "$work/trace.log") \
+    "$WINE" "$dist/tiny13-panel.exe" >"$work/panel.out" 2>>"$work/stderr" &
+panel=$!
+pids+=($panel)
+press_open_com
+"$logtool" wait "$log" start 1 20000 || fail "no start sequence reached the board"
+"$logtool" wait "$log" "in 0x38" 4 15000 || fail "fewer than four ticks"
+xdotool key --delay 150 shift+Tab Right
+"$logtool" wait "$log" "pwm 2" 1 5000 || fail "the PWM change did not reach the board"
+"$logtool" wait "$log" "in 0x38" 6 10000 || fail "the ticks stopped"
+deadline=$((SECONDS + 10))
+until import -window root "$work/live.png" &&
+    "$linux/bin/screenshot_check" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || { cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null || true; fail "the readouts did not fill: $(cat "$work/check")"; }
+    sleep 0.3
+done
+cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null || true
+# Close it as a user does, through the window manager.
+xdotool key alt+F4
+timeout 20 tail --pid="$panel" -f /dev/null || fail "the panel did not close"
+"$logtool" wait "$log" hangup 1 10000 || fail "no hang-up after closing"
+"$logtool" events "$work/trace.log" | grep -qx CLOSECOM || fail "closing did not call CLOSECOM"
+
+"$logtool" events "$log" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
+    fail "start bytes: $("$logtool" events "$log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
+"$logtool" periods "$log" "in 0x38" | sort -n >"$work/periods"
+n=$(wc -l <"$work/periods")
+median=$(sed -n "$(( (n + 1) / 2 ))p" "$work/periods")
+[ "$median" -ge 1050 ] && [ "$median" -le 1150 ] || fail "median tick period $median ms"
+# Tick time: from each CLEARBUFFER to the tick's last READBYTE, in the library's own trace.
+ticktimes=$("$logtool" tick-times "$work/trace.log" | sort -n)
+tick=$(sed -n "$(( ($(wc -l <<<"$ticktimes") + 1) / 2 ))p" <<<"$ticktimes")
+echo "FIGURE windows panel: median tick period $median ms over $n periods, median tick time $tick ms"
+echo "windows panel: Open COM, start bytes, ticks, PWM, readouts and CLOSECOM under wine"
