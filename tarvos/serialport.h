@@ -53,6 +53,8 @@ public:
     static PortName nameFor(int port);
 
 private:
+    // The name that $TARVOS_COM<port> gives, on every system; no device when it is unset.
+    static PortName fromVariable(int port);
     void setModemLine(int line, bool on);
     void requestLowLatency();
     // The device has gone (unplugged, hung up): say so and close it, so later calls return at

@@ -85,14 +85,9 @@ SerialPort::~SerialPort() {
 }
 
 PortName SerialPort::nameFor(int port) {
-    PortName name;
-    name.port = port;
-    name.variable = "TARVOS_COM" + std::to_string(port);
-    if (const char *chosen = std::getenv(name.variable.c_str()); chosen && *chosen) {
-        name.device = chosen;
-        name.setting = name.variable;
+    PortName name = fromVariable(port);
+    if (!name.device.empty())
         return name;
-    }
     // Read at every open, so a change counts at the next press. Each problem is told once.
     static std::set<std::string> told;
     auto tell = [](const std::string &line) {
@@ -238,12 +233,6 @@ void SerialPort::close() {
     ::close(m_fd);
     m_fd = -1;
     m_head = m_tail = 0;
-}
-
-void SerialPort::closeLostDevice(const char *why) {
-    std::fprintf(stderr, "tarvos: COM%d (%s) has gone: %s; the port is closed\n", m_port,
-                 m_device.c_str(), why);
-    close();
 }
 
 void SerialPort::setModemLine(int line, bool on) {

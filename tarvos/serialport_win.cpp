@@ -79,15 +79,9 @@ SerialPort::~SerialPort() {
 }
 
 PortName SerialPort::nameFor(int port) {
-    PortName name;
-    name.port = port;
-    name.variable = "TARVOS_COM" + std::to_string(port);
-    if (const char *chosen = std::getenv(name.variable.c_str()); chosen && *chosen) {
-        name.device = chosen;
-        name.setting = name.variable;
-    } else {
+    PortName name = fromVariable(port);
+    if (name.device.empty())
         name.device = "\\\\.\\COM" + std::to_string(port);
-    }
     return name;
 }
 
@@ -158,12 +152,6 @@ void SerialPort::close() {
     CloseHandle(handleOf(m_handle));
     m_handle = nullptr;
     m_head = m_tail = 0;
-}
-
-void SerialPort::closeLostDevice(const char *why) {
-    std::fprintf(stderr, "tarvos: COM%d (%s) has gone: %s; the port is closed\n", m_port,
-                 m_device.c_str(), why);
-    close();
 }
 
 void SerialPort::setModemLine(int line, bool on) {

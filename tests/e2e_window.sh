@@ -7,6 +7,7 @@ set -euo pipefail
 panel=$1 sim=$2 checker=$3 logtool=$4 artifacts=$5
 here=$(dirname "$0")
 . "$here/xvfb.sh"
+. "$here/simulator.sh"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 log=$work/sim.log
@@ -22,10 +23,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 start_xvfb
 trap cleanup EXIT
 
-mkfifo "$work/device"
-"$sim" --adc2 512 --adc3 1000 --freq 1234 --log "$log" >"$work/device" &
-pids+=($!)
-read -r device <"$work/device"
+start_simulator "$sim" --log "$log"
 
 start_window_manager
 pids+=("$WM_PID")

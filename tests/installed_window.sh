@@ -9,6 +9,7 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/xvfb.sh"
+. "$here/simulator.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -38,10 +39,7 @@ done
 
 start_xvfb
 trap cleanup EXIT
-mkfifo "$work/device"
-"$prefix/bin/tiny13-sim" --baud 0 --adc2 512 --adc3 1000 --freq 1234 --log "$work/sim.log" >"$work/device" &
-pids+=($!)
-read -r device <"$work/device"
+start_simulator "$prefix/bin/tiny13-sim" --baud 0 --log "$work/sim.log"
 start_window_manager
 pids+=("$WM_PID")
 

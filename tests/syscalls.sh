@@ -10,10 +10,8 @@ work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-mkfifo "$work/device"
-"$sim" --baud 0 --adc2 512 --adc3 1000 --freq 1234 >"$work/device" &
-pids+=($!)
-read -r device <"$work/device"
+. "$(dirname "$0")/simulator.sh"
+start_simulator "$sim" --baud 0
 # LeakSanitizer cannot run under ptrace.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 out=$(TARVOS_COM3=$device strace -qq -e trace=access,ioctl,write,nanosleep,clock_nanosleep \

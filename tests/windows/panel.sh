@@ -9,6 +9,7 @@ set -euo pipefail
 linux=$(realpath "$1") dist=$(realpath "$2")
 here=$(dirname "$0")
 . "$here/../xvfb.sh"
+. "$here/../simulator.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -24,10 +25,7 @@ logtool=$linux/bin/logtool
 start_xvfb
 trap cleanup EXIT
 log=$work/sim.log
-mkfifo "$work/device"
-"$linux/bin/tiny13-sim" --adc2 512 --adc3 1000 --freq 1234 --log "$log" >"$work/device" &
-pids+=($!)
-read -r device <"$work/device"
+start_simulator "$linux/bin/tiny13-sim" --log "$log"
 start_window_manager
 pids+=("$WM_PID")
 # A COM number that no port wine detects takes; wine would remap its own ones at each start.
