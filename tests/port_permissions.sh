@@ -8,7 +8,7 @@ set -euo pipefail
 probe=$1
 if [ "$(id -u)" -ne 0 ] || ! command -v useradd >/dev/null || ! command -v runuser >/dev/null; then
     echo "SKIPPED: needs root, useradd and runuser"
-    exit 0
+    exit 77
 fi
 user=tiny13-advice-$$
 work=$(mktemp -d)

@@ -9,7 +9,7 @@ set -euo pipefail
 lookup=$1 stand_in=$2
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
     echo "SKIPPED: needs root and mount namespaces"
-    exit 0
+    exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

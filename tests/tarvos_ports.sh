@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # tarvos-ports against a fixture tree of /dev and sysfs: the listing, set, unset, and bad input
-# that leaves the map byte for byte as it was. Usage: tarvos_ports.sh TARVOS_PORTS
+# that leaves the map byte for byte as it was. With "access", instead: the access shown to an
+# unprivileged user for a device only root may open, which needs root (for a user of its own
+# and a root-owned device); otherwise it reports itself skipped.
+# Usage: tarvos_ports.sh TARVOS_PORTS [access]
 set -euo pipefail
-ports=$1
+ports=$1 mode=${2:-}
+if [ "$mode" = access ] && { [ "$(id -u)" -ne 0 ] || ! command -v runuser >/dev/null || ! command -v useradd >/dev/null; }; then
+    echo "SKIPPED: needs root, useradd and runuser"
+    exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -33,6 +40,21 @@ for t in ttyUSB0:"$usb/1-1:1.0/ttyUSB0" ttyACM0:"$usb/1-2/1-2:1.0" ttyS0:"$root/
 done
 echo 4 >"$root/sys/class/tty/ttyS0/type"
 echo 0 >"$root/sys/class/tty/ttyS1/type"
+
+if [ "$mode" = access ]; then
+    user=tiny13-ports-$$
+    useradd --system --no-create-home --shell /usr/sbin/nologin --no-user-group --gid nogroup "$user"
+    trap 'userdel "$user" 2>/dev/null || true; rm -rf "$work"' EXIT
+    chmod 755 "$work"
+    chmod -R a+rX "$root"; chmod 0600 "$root/dev/ttyUSB0"
+    status=0
+    out=$(runuser -u "$user" -- env XDG_CONFIG_HOME="$work/none" "$ports" --root "$root" 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "the listing as an unprivileged user gave status $status: $out"
+    grep -q "  access: no: only its owner 'root' may open it" <<<"$out" || fail "access not shown: $out"
+    grep -qx '  access: yes' <<<"$out" && fail "a device shown as open to this user: $out"
+    echo "tarvos-ports: a root-only device shown as closed to an unprivileged user"
+    exit 0
+fi
 
 # set writes the stable name, into a new map.
 "$ports" --root "$root" set 3 /dev/ttyUSB0 >/dev/null
@@ -74,15 +96,4 @@ echo x >"$work/plain"
 status=0; "$ports" set 3 "$work/plain" 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "a regular file was accepted"
 
-# A device this user may not open, as an unprivileged user when we are root.
-if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null && command -v useradd >/dev/null; then
-    user=tiny13-ports-$$
-    useradd --system --no-create-home --shell /usr/sbin/nologin --no-user-group --gid nogroup "$user"
-    chmod 755 "$work" "$work/config" 2>/dev/null || true
-    chmod -R a+rX "$root"; chmod 0600 "$root/dev/ttyUSB0"
-    out=$(runuser -u "$user" -- env XDG_CONFIG_HOME="$work/none" "$ports" --root "$root" 2>&1) || true
-    userdel "$user"
-    grep -q "  access: no: only its owner 'root' may open it" <<<"$out" || fail "access not shown: $out"
-    grep -qx '  access: yes' <<<"$out" && fail "a device shown as open to this user: $out"
-fi
 echo "tarvos-ports: listing, set, unset and bad input on a fixture tree"

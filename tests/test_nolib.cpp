@@ -16,12 +16,16 @@
 class TestNoLib : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void missingLibraryIsReportedOnceAndHarmless();
 };
 
-void TestNoLib::missingLibraryIsReportedOnceAndHarmless() {
+void TestNoLib::initTestCase() {
     if (QFile::exists(QStringLiteral(TINY13_LIBDIR "/libtarvos.so")))
         QSKIP("the library is installed on this machine, so it cannot be missing");
+}
+
+void TestNoLib::missingLibraryIsReportedOnceAndHarmless() {
     StderrCapture capture;
 
     auto form = std::make_unique<Form1>();

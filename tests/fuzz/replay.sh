@@ -5,6 +5,6 @@
 set -euo pipefail
 if [ ! -x "$1" ]; then
     echo "SKIPPED: the fuzzer is not built (cmake --build <dir> --target fuzz_settings)"
-    exit 0
+    exit 77
 fi
 exec "$1" -runs=0 -artifact_prefix="$3" "$2"

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 linux=$(realpath "$1") windows=$(realpath -m "${2:-build-windows}")
 scripts/windows "$windows" >/dev/null
 tests/windows/library.sh "$linux" "$windows"
-WINEDEBUG=-all ctest --test-dir "$windows" --output-on-failure -j "$(nproc)"
+WINEDEBUG=-all tests/run_ctest.sh "$windows" -j "$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$windows/tiny13-panel-windows-x86_64.zip" -d "$work"
