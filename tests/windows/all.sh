@@ -8,9 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 linux=$(realpath "$1") windows=$(realpath -m "${2:-build-windows}")
 scripts/windows "$windows" >/dev/null
-tests/windows/library.sh "$linux" "$windows"
+# The library against Linux pseudo-terminals, and the zipped panel against the simulator, as
+# the test command's ordinary account (see tests/as_user.sh); the other tests under wine as the
+# caller, whose cache holds the Qt DLLs they load.
+tests/as_user.sh tests/windows/library.sh "$linux" "$windows"
 WINEDEBUG=-all tests/run_ctest.sh "$windows" -j "$(nproc)"
-work=$(mktemp -d)
+work=$(tests/as_user.sh mktemp -d)
 trap 'rm -rf "$work"' EXIT
-unzip -q "$windows/tiny13-panel-windows-x86_64.zip" -d "$work"
-QT_QPA_PLATFORM=xcb tests/windows/panel.sh "$linux" "$work/tiny13-panel"
+tests/as_user.sh unzip -q "$windows/tiny13-panel-windows-x86_64.zip" -d "$work"
+tests/as_user.sh env QT_QPA_PLATFORM=xcb tests/windows/panel.sh "$linux" "$work/tiny13-panel"
