@@ -4,7 +4,8 @@
 # skipped and the skipped rows of Qt programs that ran, each with its reason. Fails when a
 # test failed, when the selection holds no test at all (a build without BUILD_TESTING), and
 # when a test that must run here was skipped: as root every test labelled "root" (one
-# labelled "mount-namespace" only where `unshare -m` works), and every test named by --require.
+# labelled "mount-namespace" only where `unshare -m` works), and every test named by --require
+# (which fails when missing, too).
 # Usage: tests/run_ctest.sh BUILD_DIR [--require TEST]... [CTEST_OPTIONS...]
 set -euo pipefail
 build=$1
@@ -58,6 +59,12 @@ if [ "$(id -u)" -eq 0 ]; then
         fi
     done
 fi
+for t in "${required[@]}"; do
+    if ! grep -qE "Test +#[0-9]+: $t " "$out"; then
+        echo "FAIL: $t did not run" >&2
+        status=1
+    fi
+done
 for t in "${must[@]}"; do
     if is_skipped "$t"; then
         echo "FAIL: $t was skipped, but it must run here" >&2
