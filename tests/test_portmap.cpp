@@ -195,7 +195,9 @@ void TestPortMap::mapFiles_data() {
     QTest::newRow("terminal") << "terminal" << 0 << "is a character device" << 0 << "";
     QTest::newRow("/dev/zero") << "zero" << 0 << "is a character device" << 0 << "";
     QTest::newRow("directory") << "directory" << 0 << "is a directory" << 0 << "";
-    QTest::newRow("forbidden") << "forbidden" << 0 << "Permission denied" << 0 << "";
+    // Root reads a file whatever its mode; the row would test nothing there.
+    if (::geteuid() != 0)
+        QTest::newRow("forbidden") << "forbidden" << 0 << "Permission denied" << 0 << "";
     QTest::newRow("a megabyte") << "megabyte" << 1 << "" << 0 << "";
     QTest::newRow("a byte more") << "oversized" << 0 << "is larger than" << 0 << "";
     QTest::newRow("a megabyte of bad lines")
@@ -233,8 +235,6 @@ void TestPortMap::mapFiles() {
     } else if (kind == "directory") {
         QVERIFY(QDir().mkdir(map));
     } else if (kind == "forbidden") {
-        if (::geteuid() == 0)
-            QSKIP("root reads a file whatever its mode");
         writeFile(map, good);
         QVERIFY(QFile::setPermissions(map, QFileDevice::Permissions()));
     } else if (kind == "megabyte" || kind == "oversized") {
