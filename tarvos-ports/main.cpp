@@ -98,10 +98,10 @@ std::string whyNotMappable(const std::string &device) {
     for (const char c : device) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f)
-            return "holds a control character";
+            return "holds a control character (a line break, a tab, an escape)";
     }
     if (!device.empty() && (device.front() == ' ' || device.back() == ' '))
-        return "begins or ends with a blank";
+        return "begins or ends with a blank, which a map line would lose";
     return {};
 }
 
@@ -156,8 +156,9 @@ int main(int argc, char *argv[]) {
     }
     std::string device;
     if (command == "set") {
+        // Not echoed: the control character would reach the terminal.
         if (const std::string why = whyNotMappable(args[2]); !why.empty())
-            return badInput("the device \"" + args[2] + "\" " + why);
+            return badInput("the device given " + why);
         // A file that is named like a port is still no port: the kind of file comes first.
         const std::string onTree =
             args[2].starts_with("/") && root != "/" ? root + args[2] : args[2];
