@@ -136,7 +136,7 @@ MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &de
         const std::string shown =
             edit.path == path ? path : path + " (a link to " + edit.path + ")";
         edit.error =
-            shown + " cannot be read whole (it " + text.unreadable + "); it is left as it is";
+            shown + " cannot be read whole: " + text.unreadable + "; it is left as it is";
         return false;
     };
     tarvos::MapText current;

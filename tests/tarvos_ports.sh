@@ -99,17 +99,24 @@ unreadable() {
     for args in "set 3 /dev/ttyUSB0" "unset 9" "list"; do
         status=0
         # shellcheck disable=SC2086
-        err=$(timeout 10 "$ports" --root "$root" $args 2>&1 >/dev/null) || status=$?
+        err=$(timeout 10 "${runner[@]}" "$ports" --root "$root" $args 2>&1 >/dev/null) || status=$?
         [ "$status" -eq 1 ] || fail "$kind map: '$args' gave status $status: $err"
-        grep -q "$map.*$reason" <<<"$err" || fail "$kind map: '$args' said: $err"
+        grep -q "$map.* cannot be read.*$reason" <<<"$err" || fail "$kind map: '$args' said: $err"
     done
 }
+runner=()
 cp "$map" "$work/saved"
 chmod 000 "$map"
-if [ "$(id -u)" -ne 0 ]; then # root reads it anyway
-    unreadable "a forbidden" "Permission denied"
-    [ "$(stat -c %a "$map")" = 0 ] || fail "the forbidden map was replaced"
+if [ "$(id -u)" -eq 0 ]; then # root reads it anyway: as nobody, in a folder of nobody's
+    chmod 755 "$work" "$work/config"
+    chmod -R a+rX "$root"
+    chown 65534:65534 "$XDG_CONFIG_HOME/tarvos"
+    runner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
+unreadable "a forbidden" "Permission denied"
+[ "$(stat -c %a "$map")" = 0 ] || fail "the forbidden map was replaced"
+runner=()
+chown "$(id -u):$(id -g)" "$XDG_CONFIG_HOME/tarvos"
 rm -f "$map"
 mkfifo "$map"
 unreadable "a FIFO" "is a FIFO"

@@ -216,7 +216,9 @@ void TestPortMap::mapFiles() {
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     auto restore = qScopeGuard([&] {
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toLocal8Bit());
-        QFile::setPermissions(map, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // Only the row's own file: the others are links to devices that are not ours.
+        if (kind == "forbidden")
+            QFile::setPermissions(map, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     });
     const QByteArray good = "COM5 = " + QByteArray::fromStdString(m_b.slave()) + "\n";
     const auto megabyte = static_cast<qsizetype>(tarvos::kMaxMapBytes);
