@@ -135,8 +135,7 @@ MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &de
             return true;
         const std::string shown =
             edit.path == path ? path : path + " (a link to " + edit.path + ")";
-        edit.error =
-            shown + " cannot be read whole: " + text.unreadable + "; it is left as it is";
+        edit.error = shown + " cannot be read whole: " + text.unreadable + "; it is left as it is";
         return false;
     };
     tarvos::MapText current;
