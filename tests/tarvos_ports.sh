@@ -132,6 +132,13 @@ unreadable "an oversized" "larger than"
 cp "$work/saved" "$map"
 [ "$(sha256sum "$map")" = "$before" ] || fail "the saved map differs"
 
+# A map of bad lines, just under the size limit: a screenful said about it, not all of them.
+{ cat "$work/saved"; yes x | head -c 1000000 || true; } >"$map"
+err=$("$ports" --root "$root" 2>&1 >/dev/null) || fail "the listing failed: $(head -n 3 <<<"$err")"
+[ "$(wc -l <<<"$err")" -le 21 ] || fail "the listing told $(wc -l <<<"$err") lines about the bad lines"
+grep -q "more bad lines" <<<"$err" || fail "the listing did not count the rest: $(tail -n 1 <<<"$err")"
+cp "$work/saved" "$map"
+
 # Runs at the same time all count.
 n=40
 runs=()
