@@ -2,6 +2,7 @@
 // tarvos-ports: shows the serial devices present and the COM numbers the serial library maps
 // to them, and sets or removes a mapping.
 #include "mapfile.h"
+#include "portdiagnosis.h"
 #include "portmap.h"
 #include "serialdevices.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,7 +23,8 @@ constexpr const char *kUsage =
     "removes the mapping of COM N (unset). The user's map is $XDG_CONFIG_HOME/tarvos/ports\n"
     "(~/.config/tarvos/ports); --system works on the system's map, /etc/tarvos/ports, as root.\n"
     "The panel reads the maps at every press of \"Open COM\"; TARVOS_COM<n> overrides both.\n"
-    "Exit status: 0 done, 1 the map could not be written, 2 bad input.\n";
+    "Exit status: 0 done, 1 a map could not be read or written (or the mapping to remove is\n"
+    "in the other map), 2 bad input.\n";
 
 int badInput(const std::string &what) {
     std::fprintf(stderr, "tarvos-ports: %s\n%s", what.c_str(), kUsage);
@@ -76,10 +79,30 @@ int list(const Maps &maps, const DeviceTree &tree) {
                         e.line);
         }
     }
-    for (const auto *map : {&maps.user, &maps.system})
+    bool unreadable = false;
+    for (const auto *map : {&maps.user, &maps.system}) {
+        if (!map->unreadable.empty()) {
+            std::fprintf(stderr, "tarvos-ports: %s cannot be read: %s\n", map->path.c_str(),
+                         map->unreadable.c_str());
+            unreadable = true;
+        }
         for (const auto &p : map->problems)
             std::fprintf(stderr, "tarvos-ports: %s\n", p.c_str());
-    return 0;
+    }
+    return unreadable ? 1 : 0;
+}
+
+// What `set` refuses before it looks at the device: text that a map line would not keep as
+// it is (a line break starts another mapping, blanks at the ends are cut off when read).
+std::string whyNotMappable(const std::string &device) {
+    for (const char c : device) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            return "holds a control character (a line break, a tab, an escape)";
+    }
+    if (!device.empty() && (device.front() == ' ' || device.back() == ' '))
+        return "begins or ends with a blank, which a map line would lose";
+    return {};
 }
 
 } // namespace
@@ -133,19 +156,46 @@ int main(int argc, char *argv[]) {
     }
     std::string device;
     if (command == "set") {
+        // Not echoed: the control character would reach the terminal.
+        if (const std::string why = whyNotMappable(args[2]); !why.empty())
+            return badInput("the device given " + why);
+        // A file that is named like a port is still no port: the kind of file comes first.
+        const std::string onTree =
+            args[2].starts_with("/") && root != "/" ? root + args[2] : args[2];
+        if (struct stat st{}; ::stat(onTree.c_str(), &st) == 0 && !S_ISCHR(st.st_mode))
+            return badInput(args[2] + " " + tarvos::whyNotSerial(onTree));
         const std::string why = tree.whyNotSerial(args[2]);
         if (!why.empty())
             return badInput(args[2] + " " + why);
         device = tree.stableName(args[2]);
     }
-    std::string error;
-    if (!rewriteMapEntry(path, *port, device, error)) {
-        std::fprintf(stderr, "tarvos-ports: %s\n", error.c_str());
+    const MapEdit edit = rewriteMapEntry(path, *port, device, system);
+    if (!edit.error.empty()) {
+        std::fprintf(stderr, "tarvos-ports: %s\n", edit.error.c_str());
         return 1;
     }
-    if (command == "set")
-        std::printf("COM%d = %s (in %s)\n", *port, device.c_str(), path.c_str());
-    else
-        std::printf("COM%d is not mapped in %s any more\n", *port, path.c_str());
+    const std::string written = edit.path == path ? path : path + ", a link to " + edit.path;
+    if (command == "set") {
+        std::printf("COM%d = %s (in %s)\n", *port, device.c_str(), written.c_str());
+        return 0;
+    }
+    // Where the mapping that still counts lives, if any.
+    const tarvos::PortMap &other = system ? maps.user : maps.system;
+    const tarvos::MapEntry *still = tarvos::findEntry(other, *port);
+    if (!edit.changed) {
+        if (still && !system) {
+            std::fprintf(stderr,
+                         "tarvos-ports: COM%d is not mapped in %s but in the system map %s:%d; "
+                         "remove it there with sudo tarvos-ports --system unset %d\n",
+                         *port, path.c_str(), other.path.c_str(), still->line, *port);
+            return 1;
+        }
+        std::printf("COM%d is not mapped in %s; nothing changed\n", *port, path.c_str());
+        return 0;
+    }
+    std::printf("COM%d is not mapped in %s any more\n", *port, written.c_str());
+    if (still)
+        std::printf("%s:%d still maps it to %s\n", other.path.c_str(), still->line,
+                    still->device.c_str());
     return 0;
 }

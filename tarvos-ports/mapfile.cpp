@@ -5,26 +5,167 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-bool rewriteMapEntry(const std::string &path, int port, const std::string &device,
-                     std::string &error) {
-    std::vector<std::string> lines;
-    mode_t mode = 0644;
-    {
-        std::ifstream in(path);
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
+namespace fs = std::filesystem;
+
+namespace {
+
+// A descriptor closed at the end of the scope; closing the lock file releases the lock.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+std::string failure(const std::string &what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+// The file a link names, through any chain of links; the path itself when it is no link.
+fs::path linkTarget(fs::path path, std::string &error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec)))
+            return path;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) {
+            error = failure("cannot follow the link " + path.string(), ec.value());
+            return {};
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    error = "cannot follow the link " + path.string() + ": " + std::strerror(ELOOP);
+    return {};
+}
+
+// The owner of `path`, or of the nearest folder above it that exists.
+uid_t nearestOwner(fs::path path) {
+    struct stat st {};
+    while (::lstat(path.c_str(), &st) != 0 && path.has_parent_path() && path != path.parent_path())
+        path = path.parent_path();
+    return st.st_uid;
+}
+
+std::string userName(uid_t uid) {
+    const passwd *entry = ::getpwuid(uid);
+    return entry ? "'" + std::string(entry->pw_name) + "'" : "uid " + std::to_string(uid);
+}
+
+// Makes the missing folders above `file` with `mode`, whatever the umask.
+bool makeFolders(const fs::path &file, mode_t mode, std::string &error) {
+    std::vector<fs::path> missing;
+    for (fs::path p = file.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0)
-            mode = st.st_mode & 07777;
+        if (::stat(p.c_str(), &st) == 0)
+            break;
+        missing.push_back(p);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if ((::mkdir(it->c_str(), mode) != 0 && errno != EEXIST) ||
+            ::chmod(it->c_str(), mode) != 0) {
+            error = failure("cannot make the folder " + it->string(), errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string &text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &device, bool system) {
+    MapEdit edit;
+    const fs::path target = linkTarget(path, edit.error);
+    if (target.empty())
+        return edit;
+    edit.path = target.string();
+    if (::geteuid() == 0 && !system) {
+        for (const fs::path &p : {fs::path(path).parent_path(), target}) {
+            if (const uid_t owner = nearestOwner(p); owner != 0) {
+                edit.error = path + " belongs to the user " + userName(owner) +
+                             "; run tarvos-ports as that user, without sudo (--system "
+                             "changes the system map)";
+                return edit;
+            }
+        }
+    }
+    struct stat old {};
+    const bool existed = ::lstat(target.c_str(), &old) == 0;
+    if (!existed && device.empty())
+        return edit; // nothing to remove, and nothing is made for it
+    // Looked at before anything is made beside it, and again under the lock.
+    auto readable = [&](tarvos::MapText &text) {
+        text = tarvos::readMapText(target.string());
+        if (text.unreadable.empty())
+            return true;
+        const std::string shown =
+            edit.path == path ? path : path + " (a link to " + edit.path + ")";
+        edit.error = shown + " cannot be read whole: " + text.unreadable + "; it is left as it is";
+        return false;
+    };
+    tarvos::MapText current;
+    if (!readable(current) || !makeFolders(target, system ? 0755 : 0700, edit.error))
+        return edit;
+
+    // Closing the lock file releases the lock: a run that dies leaves no lock behind.
+    const fs::path folder = target.parent_path();
+    const std::string lockPath = (folder / (target.filename().string() + ".lock")).string();
+    Descriptor lock(
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644));
+    if (lock.get() < 0) {
+        edit.error = failure("cannot make the lock file " + lockPath, errno);
+        return edit;
+    }
+    while (::flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            edit.error = failure("cannot lock " + lockPath, errno);
+            return edit;
+        }
+    }
+
+    // Read again under the lock: another run may have changed it meanwhile.
+    if (!readable(current))
+        return edit;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < current.text.size();) {
+        const auto end = current.text.find('\n', at);
+        lines.push_back(current.text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? current.text.size() : end + 1;
     }
     const std::string mapping = "COM" + std::to_string(port) + " = " + device;
     std::vector<std::string> out;
@@ -37,33 +178,60 @@ bool rewriteMapEntry(const std::string &path, int port, const std::string &devic
             if (!placed)
                 out.push_back(mapping);
             placed = true;
+            edit.changed = true;
             continue;
         }
         out.push_back(line);
     }
-    if (!placed)
+    if (!placed) {
         out.push_back(mapping);
+        edit.changed = true;
+    }
+    if (!edit.changed)
+        return edit;
 
-    const std::filesystem::path target(path);
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
+    struct stat st {};
+    const bool present = ::stat(target.c_str(), &st) == 0;
+    mode_t mode = 0;
+    if (system) {
+        mode = 0644; // every user's panel reads it
+    } else if (present) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    // A unique name: a temporary file left by a run that was killed blocks no later run.
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        edit.error = failure("cannot write in " + folder.string(), errno);
+        return edit;
     }
     std::string text;
     for (const std::string &line : out)
         text += line + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::fsync(fd) == 0 && ok;
-    const int savedErrno = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(ok ? errno : savedErrno);
-        ::unlink(temporary.c_str());
-        return false;
+    bool ok = ::fchmod(fd.get(), mode) == 0;
+    if (ok && present && ::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
+        ok = ::fchown(fd.get(), st.st_uid, st.st_gid) == 0;
+    ok = ok && writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
+    int error = errno;
+    ok = ::close(fd.release()) == 0 && ok;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ok = false;
     }
-    return true;
+    if (!ok) {
+        edit.error = failure("cannot write " + target.string(), error);
+        ::unlink(temporary.c_str());
+        edit.changed = false;
+        return edit;
+    }
+    // The rename itself is durable once the folder is on disk.
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return edit;
 }

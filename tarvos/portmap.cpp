@@ -4,8 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarvos {
 namespace {
@@ -17,6 +22,22 @@ std::string_view trimmed(std::string_view s) {
     const auto last = s.find_last_not_of(" \t\r");
     return s.substr(first, last - first + 1);
 }
+
+#ifndef _WIN32
+std::string notAFile(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "is a directory";
+    if (S_ISFIFO(mode))
+        return "is a FIFO, not a file";
+    if (S_ISCHR(mode))
+        return "is a character device, not a file";
+    if (S_ISBLK(mode))
+        return "is a block device, not a file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a file";
+    return "is not a regular file";
+}
+#endif
 
 } // namespace
 
@@ -39,6 +60,17 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem)
     const std::string_view line = trimmed(raw);
     if (line.empty() || line.front() == '#')
         return std::nullopt;
+    // A NUL would cut the device name short where the system reads it; other control
+    // characters have no place in a path and would reach a terminal with the messages.
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            problem =
+                std::string("holds the control character \\x") + kHex[byte >> 4] + kHex[byte & 0xf];
+            return std::nullopt;
+        }
+    }
     const auto equals = line.find('=');
     const std::string_view name = trimmed(line.substr(0, equals));
     if (equals == std::string_view::npos || !name.starts_with("COM")) {
@@ -58,17 +90,11 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem)
     return MapEntry{*port, std::string(device), 0};
 }
 
-PortMap readPortMap(const std::string &path) {
-    PortMap map;
-    map.path = path;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        map.present = true;
-        map.unreadable = "is a directory";
-        return map;
-    }
-    std::ifstream in(path);
-    if (!in) {
+#ifndef _WIN32
+MapText readMapText(const std::string &path) {
+    MapText map;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         const int error = errno;
         if (error != ENOENT && error != ENOTDIR) {
             map.present = true;
@@ -77,8 +103,64 @@ PortMap readPortMap(const std::string &path) {
         return map;
     }
     map.present = true;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    // Checked before opening: opening a terminal or a FIFO has effects of its own, and a
+    // FIFO without a writer would block.
+    if (!S_ISREG(st.st_mode)) {
+        map.unreadable = notAFile(st.st_mode);
+        return map;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        map.unreadable = std::strerror(errno);
+        return map;
+    }
+    // It may have been replaced between the two looks.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        map.unreadable = notAFile(st.st_mode);
+        ::close(fd);
+        return map;
+    }
+    std::string text;
+    char buffer[16384];
+    while (text.size() <= kMaxMapBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            map.unreadable = std::strerror(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (map.unreadable.empty() && text.size() > kMaxMapBytes)
+        map.unreadable = "is larger than a map can be (" + std::to_string(kMaxMapBytes) + " bytes)";
+    if (!map.unreadable.empty())
+        return map;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(text).starts_with(kByteOrderMark))
+        text.erase(0, kByteOrderMark.size());
+    map.text = std::move(text);
+    return map;
+}
+
+PortMap readPortMap(const std::string &path) {
+    PortMap map;
+    map.path = path;
+    MapText file = readMapText(path);
+    map.present = file.present;
+    map.unreadable = std::move(file.unreadable);
+    if (!map.unreadable.empty())
+        return map;
+    std::string_view rest = file.text;
+    int last = 0;
+    std::size_t untold = 0;
+    for (int number = 1; !rest.empty(); ++number) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         std::string problem;
         auto entry = parseMapLine(line, problem);
         if (entry) {
@@ -90,20 +172,40 @@ PortMap readPortMap(const std::string &path) {
                 map.entries.push_back(*entry);
             }
         }
-        if (!problem.empty())
+        if (problem.empty())
+            continue;
+        if (map.problems.size() < kMaxMapProblems) {
             map.problems.push_back(path + ":" + std::to_string(number) + ": " + problem);
+        } else {
+            ++untold;
+            last = number;
+        }
     }
-    if (in.bad())
-        map.unreadable = std::strerror(errno);
+    if (untold > 0)
+        map.problems.push_back(path + ": " + std::to_string(untold) +
+                               " more bad lines up to line " + std::to_string(last) +
+                               ", not told one by one");
     return map;
 }
 
 std::string userMapPath() {
     if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return std::string(config) + "/tarvos/ports";
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config/tarvos/ports";
-    return {};
+    std::string home;
+    if (const char *variable = std::getenv("HOME"); variable && *variable == '/') {
+        home = variable;
+    } else {
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+        passwd entry{};
+        passwd *found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    if (home.empty())
+        return {};
+    return home + "/.config/tarvos/ports";
 }
 
 std::string systemMapPath() {
@@ -111,6 +213,7 @@ std::string systemMapPath() {
         return path;
     return "/etc/tarvos/ports";
 }
+#endif
 
 const MapEntry *findEntry(const PortMap &map, int port) {
     for (const MapEntry &e : map.entries)

@@ -8,6 +8,7 @@
 // (~/.config/tarvos/ports without it), the system's /etc/tarvos/ports ($TARVOS_SYSTEM_PORTS
 // names another, for tests and unusual installs).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,26 +25,46 @@ struct MapEntry {
 struct PortMap {
     std::string path;
     bool present = false;              // the file is there
-    std::string unreadable;            // why it could not be read; empty when it could
-    std::vector<MapEntry> entries;     // the good lines, in order
-    std::vector<std::string> problems; // "path:line: what is wrong", one per bad line
+    std::string unreadable;            // why it could not be read whole; empty when it could
+    std::vector<MapEntry> entries;     // the good lines, in order; none when unreadable
+    std::vector<std::string> problems; // "path:line: what is wrong", one per bad line, capped
 };
+
+// A map is a few lines; anything larger is not one (a device, a log written by mistake).
+inline constexpr std::size_t kMaxMapBytes = 1024 * 1024;
+// Bad lines told one by one; the rest are counted in one more problem.
+inline constexpr std::size_t kMaxMapProblems = 20;
 
 // One line: the mapping, or what is wrong with it in `problem`; neither for a blank line or a
 // comment.
 std::optional<MapEntry> parseMapLine(std::string_view line, std::string &problem);
 
-// Reads a map file; a missing file is an empty map, not a problem. A COM number given twice
-// counts the first time only.
-PortMap readPortMap(const std::string &path);
-
-std::string userMapPath();
-std::string systemMapPath();
+// A port number as in the settings text: 1 to 255, decimal digits, no leading zero.
+std::optional<int> parsePortNumber(std::string_view text);
 
 // The entry for `port`, if the map has one.
 const MapEntry *findEntry(const PortMap &map, int port);
 
-// A port number as in the settings text: 1 to 255, decimal digits, no leading zero.
-std::optional<int> parsePortNumber(std::string_view text);
+#ifndef _WIN32
+// A map file's text, read whole without waiting: only a regular file of at most kMaxMapBytes
+// is read, so a FIFO, a terminal or /dev/zero named as a map can neither hang nor flood the
+// reader. A leading UTF-8 byte-order mark (Windows editors write one) is dropped.
+struct MapText {
+    bool present = false;   // something is there
+    std::string unreadable; // why it cannot be read whole; empty when it could
+    std::string text;
+};
+MapText readMapText(const std::string &path);
+
+// Reads a map file; a missing file is an empty map, not a problem. A COM number given twice
+// counts the first time only.
+PortMap readPortMap(const std::string &path);
+
+// Relative values of XDG_CONFIG_HOME and HOME are ignored, as the XDG base directory rules
+// say; without a usable HOME the home folder comes from the password database. Empty when
+// there is none.
+std::string userMapPath();
+std::string systemMapPath();
+#endif
 
 } // namespace tarvos

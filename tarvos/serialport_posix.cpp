@@ -4,6 +4,7 @@
 #include "baudrates.h"
 #include "portdiagnosis.h"
 #include "portmap.h"
+#include "trace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +71,10 @@ std::string adviceFor(int error, const PortName &name) {
 void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason) {
     const std::string source = name.setting.empty() ? "the default for COM" + std::to_string(port)
                                                     : "named by " + name.setting;
-    std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, name.device.c_str(),
+    // A map's text is anyone's: shown quoted, as the settings text is.
+    const bool fromMap = !name.setting.empty() && name.setting != name.variable;
+    const std::string device = fromMap ? quoted(name.device.c_str(), 1024) : name.device;
+    std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, device.c_str(),
                  source.c_str(), reason.c_str(), adviceFor(error, name).c_str());
 }
 

@@ -8,8 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <pwd.h>
+#include <thread>
 
 namespace {
 
@@ -18,6 +24,23 @@ void writeFile(const QString &path, const QByteArray &text) {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(text);
+}
+
+// Reads a map on a thread of its own, so that a read that hangs fails the test instead of
+// stopping it; such a thread is left behind.
+std::optional<tarvos::PortMap> readWithin(const std::string &path, std::chrono::seconds bound) {
+    auto done = std::make_shared<std::promise<tarvos::PortMap>>();
+    auto result = done->get_future();
+    std::thread([done, path] { done->set_value(tarvos::readPortMap(path)); }).detach();
+    if (result.wait_for(bound) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+// The home folder that the password database gives this user.
+QString passwordHome() {
+    const passwd *entry = ::getpwuid(::getuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_dir) : QString();
 }
 
 } // namespace
@@ -32,6 +55,11 @@ private slots:
     void lines();
     void badLinesAreToldWithFileAndLineAndSkipped();
     void unreadableMapIsToldAndSkipped();
+    void mapFiles_data();
+    void mapFiles();
+    void deviceFromMapIsQuoted();
+    void userMapPath_data();
+    void userMapPath();
     void firstMatchWins_data();
     void firstMatchWins();
     void mapNamingWhatIsNoSerialDevice_data();
@@ -59,39 +87,46 @@ void TestPortMap::init() {
 }
 
 void TestPortMap::lines_data() {
-    QTest::addColumn<QString>("line");
+    QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("port"); // 0: no mapping
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("spaced") << "COM3 = /dev/ttyUSB0" << 3 << "/dev/ttyUSB0"
+    QTest::newRow("spaced") << QByteArray("COM3 = /dev/ttyUSB0") << 3 << "/dev/ttyUSB0"
                             << "";
-    QTest::newRow("tight") << "COM3=/dev/ttyUSB0" << 3 << "/dev/ttyUSB0"
+    QTest::newRow("tight") << QByteArray("COM3=/dev/ttyUSB0") << 3 << "/dev/ttyUSB0"
                            << "";
-    QTest::newRow("tabs and blanks around") << "\t COM255 =\t/dev/serial/by-id/usb-x-if00-port0  "
-                                            << 255 << "/dev/serial/by-id/usb-x-if00-port0"
-                                            << "";
-    QTest::newRow("blank") << "   " << 0 << ""
+    QTest::newRow("tabs and blanks around")
+        << QByteArray("\t COM255 =\t/dev/serial/by-id/usb-x-if00-port0  ") << 255
+        << "/dev/serial/by-id/usb-x-if00-port0"
+        << "";
+    QTest::newRow("blank") << QByteArray("   ") << 0 << ""
                            << "";
-    QTest::newRow("comment") << "# COM3 = /dev/ttyUSB0" << 0 << ""
+    QTest::newRow("comment") << QByteArray("# COM3 = /dev/ttyUSB0") << 0 << ""
                              << "";
-    QTest::newRow("no equals") << "COM3 /dev/ttyUSB0" << 0 << ""
+    QTest::newRow("no equals") << QByteArray("COM3 /dev/ttyUSB0") << 0 << ""
                                << "not of the form COM<n> = <device>";
-    QTest::newRow("not COM") << "LPT1 = /dev/lp0" << 0 << ""
+    QTest::newRow("not COM") << QByteArray("LPT1 = /dev/lp0") << 0 << ""
                              << "not of the form COM<n> = <device>";
-    QTest::newRow("zero") << "COM0 = /dev/ttyUSB0" << 0 << ""
+    QTest::newRow("zero") << QByteArray("COM0 = /dev/ttyUSB0") << 0 << ""
                           << "\"COM0\" is not COM1 to COM255";
-    QTest::newRow("256") << "COM256 = /dev/ttyUSB0" << 0 << ""
+    QTest::newRow("256") << QByteArray("COM256 = /dev/ttyUSB0") << 0 << ""
                          << "\"COM256\" is not COM1 to COM255";
-    QTest::newRow("leading zero") << "COM03 = /dev/ttyUSB0" << 0 << ""
+    QTest::newRow("leading zero") << QByteArray("COM03 = /dev/ttyUSB0") << 0 << ""
                                   << "\"COM03\" is not COM1 to COM255";
-    QTest::newRow("relative device") << "COM3 = ttyUSB0" << 0 << ""
+    QTest::newRow("relative device") << QByteArray("COM3 = ttyUSB0") << 0 << ""
                                      << "the device of COM3 must be an absolute path";
-    QTest::newRow("no device") << "COM3 =" << 0 << ""
+    QTest::newRow("no device") << QByteArray("COM3 =") << 0 << ""
                                << "the device of COM3 must be an absolute path";
+    QTest::newRow("NUL in the device") << QByteArray("COM3 = /dev/ttyUSB0\0x", 21) << 0 << ""
+                                       << "holds the control character \\x00";
+    QTest::newRow("escape in the device") << QByteArray("COM3 = /dev/tty\x1b[2JUSB0") << 0 << ""
+                                          << "holds the control character \\x1b";
+    QTest::newRow("CRLF line end") << QByteArray("COM3 = /dev/ttyUSB0\r") << 3 << "/dev/ttyUSB0"
+                                   << "";
 }
 
 void TestPortMap::lines() {
-    QFETCH(QString, line);
+    QFETCH(QByteArray, line);
     QFETCH(int, port);
     QFETCH(QString, device);
     QFETCH(QString, problem);
@@ -144,6 +179,153 @@ void TestPortMap::unreadableMapIsToldAndSkipped() {
              err.constData());
     SENDBYTE(7);
     QCOMPARE(m_b.read(1), QByteArray("\x07"));
+}
+
+// Map files that cannot be read whole, or hold what a line may not: each read without waiting,
+// the map skipped as a whole or the line alone, and at most a screenful said about it.
+void TestPortMap::mapFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("entries");        // good lines read
+    QTest::addColumn<QString>("unreadable"); // the start of the reason; empty: readable
+    QTest::addColumn<int>("problems");
+    QTest::addColumn<QString>("problem"); // in the first problem
+    QTest::newRow("byte-order mark") << "bom" << 1 << "" << 0 << "";
+    QTest::newRow("NUL in a line") << "nul" << 1 << "" << 1 << ":1: holds the control character";
+    QTest::newRow("FIFO") << "fifo" << 0 << "is a FIFO" << 0 << "";
+    QTest::newRow("terminal") << "terminal" << 0 << "is a character device" << 0 << "";
+    QTest::newRow("/dev/zero") << "zero" << 0 << "is a character device" << 0 << "";
+    QTest::newRow("directory") << "directory" << 0 << "is a directory" << 0 << "";
+    // Root reads a file whatever its mode; the row would test nothing there.
+    if (::geteuid() != 0)
+        QTest::newRow("forbidden") << "forbidden" << 0 << "Permission denied" << 0 << "";
+    QTest::newRow("a megabyte") << "megabyte" << 1 << "" << 0 << "";
+    QTest::newRow("a byte more") << "oversized" << 0 << "is larger than" << 0 << "";
+    QTest::newRow("a megabyte of bad lines")
+        << "bad lines" << 1 << "" << int(tarvos::kMaxMapProblems + 1) << ":1: not of the form";
+}
+
+void TestPortMap::mapFiles() {
+    QFETCH(QString, kind);
+    QFETCH(int, entries);
+    QFETCH(QString, unreadable);
+    QFETCH(int, problems);
+    QFETCH(QString, problem);
+    // A folder of its own: the library tells each line about a map once only.
+    const QString config = m_dir.path() + "/rows/" + kind;
+    const QString map = config + "/tarvos/ports";
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toLocal8Bit());
+        // Only the row's own file: the others are links to devices that are not ours.
+        if (kind == "forbidden")
+            QFile::setPermissions(map, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    const QByteArray good = "COM5 = " + QByteArray::fromStdString(m_b.slave()) + "\n";
+    const auto megabyte = static_cast<qsizetype>(tarvos::kMaxMapBytes);
+    QDir().mkpath(QFileInfo(map).path());
+    auto linkTo = [&](const QString &target) { QVERIFY(QFile::link(target, map)); };
+    if (kind == "bom") {
+        writeFile(map, "\xEF\xBB\xBF" + good);
+    } else if (kind == "nul") {
+        writeFile(map, "COM5 = /dev/ttyUSB0" + QByteArray(1, '\0') + "9\n" + good);
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(map).constData(), 0600), 0);
+    } else if (kind == "terminal") {
+        linkTo(QString::fromStdString(m_a.slave()));
+    } else if (kind == "zero") {
+        linkTo("/dev/zero");
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkdir(map));
+    } else if (kind == "forbidden") {
+        writeFile(map, good);
+        QVERIFY(QFile::setPermissions(map, QFileDevice::Permissions()));
+    } else if (kind == "megabyte" || kind == "oversized") {
+        const QByteArray comment = "#" + QByteArray(megabyte - good.size() - 2, 'x') + "\n";
+        writeFile(map, comment + good + (kind == "oversized" ? "\n" : ""));
+        QCOMPARE(QFileInfo(map).size(), megabyte + (kind == "oversized" ? 1 : 0));
+    } else if (kind == "bad lines") {
+        QByteArray text(megabyte - good.size(), '\n');
+        for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+            text[i] = 'x';
+        writeFile(map, text + good);
+    }
+    const auto read = readWithin(map.toStdString(), std::chrono::seconds(10));
+    QVERIFY2(read, "reading the map did not end");
+    QCOMPARE(int(read->entries.size()), entries);
+    if (entries > 0)
+        QCOMPARE(QString::fromStdString(read->entries[0].device),
+                 QString::fromStdString(m_b.slave()));
+    QVERIFY2(QString::fromStdString(read->unreadable).startsWith(unreadable),
+             read->unreadable.c_str());
+    QCOMPARE(read->unreadable.empty(), unreadable.isEmpty());
+    QCOMPARE(int(read->problems.size()), problems);
+    if (problems > 0)
+        QVERIFY2(QString::fromStdString(read->problems[0]).contains(problem),
+                 read->problems[0].c_str());
+
+    // Through the library: the map's good line counts, or the system map's when the user's is
+    // skipped whole; what it says about the map stays a few lines.
+    writeFile(systemMap(), good);
+    StderrCapture capture;
+    QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(1));
+    const QByteArray err = capture.finish();
+    QVERIFY2(err.count('\n') <= int(tarvos::kMaxMapProblems) + 1, err.left(4000).constData());
+    if (!unreadable.isEmpty())
+        QVERIFY2(err.contains(map.toLocal8Bit() + ": cannot be read: " + unreadable.toLocal8Bit()),
+                 err.constData());
+    SENDBYTE(7);
+    QCOMPARE(m_b.read(1), QByteArray("\x07"));
+}
+
+void TestPortMap::deviceFromMapIsQuoted() {
+    writeFile(userMap(), "COM5 = /nonexistent/a\"b\\c\xc3\xa4\n");
+    StderrCapture capture;
+    QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(0));
+    const QByteArray err = capture.finish();
+    QVERIFY2(err.startsWith(
+                 "tarvos: cannot open COM5 (\"/nonexistent/a\\x22b\\x5cc\\xc3\\xa4\", named by "),
+             err.constData());
+}
+
+void TestPortMap::userMapPath_data() {
+    QTest::addColumn<QByteArray>("config"); // "-": unset
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("folder"); // "passwd": the password database's home
+    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/x/conf") << QByteArray("/x/home") << "/x/conf";
+    QTest::newRow("HOME") << QByteArray("-") << QByteArray("/x/home") << "/x/home/.config";
+    QTest::newRow("relative XDG_CONFIG_HOME")
+        << QByteArray("conf") << QByteArray("/x/home") << "/x/home/.config";
+    QTest::newRow("relative HOME") << QByteArray("-") << QByteArray("home") << "passwd";
+    QTest::newRow("both relative") << QByteArray("conf") << QByteArray("home") << "passwd";
+    QTest::newRow("empty HOME") << QByteArray("") << QByteArray("") << "passwd";
+    QTest::newRow("neither") << QByteArray("-") << QByteArray("-") << "passwd";
+}
+
+void TestPortMap::userMapPath() {
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, folder);
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
+    auto set = [](const char *name, const QByteArray &value) {
+        if (value == "-")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("XDG_CONFIG_HOME", config);
+    set("HOME", home);
+    const QString path = QString::fromStdString(tarvos::userMapPath());
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (hadHome)
+        qputenv("HOME", savedHome);
+    const QString passwd = passwordHome();
+    if (folder == "passwd") {
+        QVERIFY(passwd.startsWith('/'));
+        folder = passwd + "/.config";
+    }
+    QCOMPARE(path, folder + "/tarvos/ports");
 }
 
 void TestPortMap::firstMatchWins_data() {
@@ -204,7 +386,7 @@ void TestPortMap::mapNamingWhatIsNoSerialDevice() {
     StderrCapture capture;
     QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(0));
     const QString err = QString::fromLocal8Bit(capture.finish());
-    const QString expected = "tarvos: cannot open COM5 (" + path + ", named by " + userMap() +
+    const QString expected = "tarvos: cannot open COM5 (\"" + path + "\", named by " + userMap() +
                              ":2): " + reason + "; set " + userMap() +
                              ":2 to the board's serial device";
     QVERIFY2(err.startsWith(expected), qPrintable(err));
