@@ -40,6 +40,14 @@ qint64 longestStall(std::chrono::milliseconds span) {
     return worst;
 }
 
+// The bytes that the board has sent so far.
+int sentBytes(const SimProcess &sim) {
+    int n = 0;
+    for (const QString &e : sim.events())
+        n += e.startsWith("out 0x") && !e.endsWith("lost");
+    return n;
+}
+
 } // namespace
 
 class TestFaults : public QObject {
@@ -155,13 +163,15 @@ void TestFaults::silentBoard() {
 void TestFaults::strayAndMissingBytes_data() {
     QTest::addColumn<QStringList>("fault");
     QTest::addColumn<int>("every");
-    QTest::newRow("stray byte every 7th reply") << QStringList{"--stray", "7"} << 7;
-    QTest::newRow("reply cut short every 6th") << QStringList{"--cut", "6"} << 6;
+    QTest::addColumn<int>("change"); // bytes added to or taken from each faulty reply
+    QTest::newRow("stray byte every 7th reply") << QStringList{"--stray", "7"} << 7 << 1;
+    QTest::newRow("reply cut short every 6th") << QStringList{"--cut", "6"} << 6 << -1;
 }
 
 void TestFaults::strayAndMissingBytes() {
     QFETCH(QStringList, fault);
     QFETCH(int, every);
+    QFETCH(int, change);
     SimProcess sim(reference::kSimArgs + fault);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     bool failed = false;
@@ -169,14 +179,17 @@ void TestFaults::strayAndMissingBytes() {
         "3", [&] { failed = true; }, [] {});
     QVERIFY(!failed);
 
-    int faulty = 0, checked = 0;
+    int faulty = 0, checked = 0, sent = 0;
     std::int16_t adc3value = 0;
+    const int replySizes[] = {2, 2, 3, 3}; // ADC2, ADC3, frequency twice
     for (int tick = 0; tick < 12; ++tick) {
         const TickTexts t = runTick(1, adc3value);
         // Replies 4 * tick + 1 to 4 * tick + 4 belong to this tick.
         bool hit = false;
-        for (int r = 4 * tick + 1; r <= 4 * tick + 4; ++r)
+        for (int r = 4 * tick + 1; r <= 4 * tick + 4; ++r) {
             hit |= r % every == 0;
+            sent += replySizes[(r - 1) % 4] + (r % every == 0 ? change : 0);
+        }
         if (hit) {
             ++faulty;
         } else {
@@ -184,7 +197,9 @@ void TestFaults::strayAndMissingBytes() {
             QVERIFY2(t == reference::kTexts,
                      qPrintable(QString("tick %1: %2").arg(tick).arg(t.joined())));
         }
-        QTest::qWait(20); // the pause between two ticks, in which a stray byte lands
+        // Between two ticks the board sends the rest of its reply, a stray byte too, which the
+        // next tick's CLEARBUFFER must drop: wait until the board's log has it.
+        QVERIFY(QTest::qWaitFor([&] { return sentBytes(sim) >= sent; }, 3000));
     }
     QVERIFY(faulty >= 4);
     QVERIFY(checked >= 4);
