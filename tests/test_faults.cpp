@@ -111,10 +111,11 @@ void TestFaults::simulatorVanishesMidTick() {
     qsizetype i = 0;
     while (i < calls.size() && calls[i].ms < killedAt)
         ++i;
-    QVERIFY(i > 0 && i < calls.size());
+    QVERIFY(i > 0 && i + 1 < calls.size());
     QCOMPARE(calls[i - 1].event, QStringLiteral("SENDBYTE 56"));
     QCOMPARE(calls[i].event, QStringLiteral("READBYTE -> -1"));
     const double took = calls[i].ms - killedAt;
+    qInfo("the waiting read returned %.2f ms after the hang-up", took);
     QVERIFY2(took < 150,
              qPrintable(QString("the read returned %1 ms after the hang-up").arg(took)));
     QCOMPARE(calls[i + 1].event, QStringLiteral("READBYTE -> -1"));
