@@ -40,7 +40,9 @@ xdotool key --delay 150 shift+Tab Right Right Right
 "$logtool" wait "$log" "pwm 4" 1 5000 || fail "the third PWM step did not reach the board"
 # Two more ticks to show the readouts after the PWM changes.
 "$logtool" wait "$log" "in 0x38" 6 10000 || fail "the ticks stopped after the PWM changes"
-"$logtool" wait "$log" "out 0x00" 12 5000 || true
+# The sixth tick's replies all sent (three bytes of 0 a tick: ADC2's low byte, each frequency's
+# third), so the screenshot comes after its readouts.
+"$logtool" wait "$log" "out 0x00" 18 5000 || fail "the sixth tick's replies were not all sent"
 import -window root "$artifacts/panel-live.png"
 "$checker" "$artifacts/panel-live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live
 
@@ -49,6 +51,7 @@ xdotool key alt+F4
 timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
 wait "$panel_pid" || fail "the panel exited with status $?"
 "$logtool" wait "$log" hangup 1 5000 || fail "no hang-up after closing"
+stop_simulator || exit 1
 
 "$logtool" events "$log" >"$work/events"
 start_bytes=$(grep '^in ' "$work/events" | head -n 3 | tr '\n' ' ')
@@ -56,16 +59,18 @@ start_bytes=$(grep '^in ' "$work/events" | head -n 3 | tr '\n' ' ')
 for s in 2 3 4; do grep -qx "pwm $s" "$work/events" || fail "PWM setting $s did not reach the board"; done
 [ "$(tail -n 1 "$work/events")" = hangup ] || fail "the hang-up was not the last event"
 
-# Ticks: the ADC2 requests, about 1100 ms apart. Each period near 1100 ms (a loaded machine
-# may delay one tick), their median close to it.
-"$logtool" periods "$log" "in 0x38" | sort -n >"$work/periods"
+# Ticks: the ADC2 requests, 1100 ms apart. A loaded machine may delay a tick, but the timer
+# keeps its rhythm, so every tick stays within half a period of its place in it; a lost tick
+# puts the ones after it a whole period late, a doubled one a whole period early. The median
+# period is close to 1100 ms.
+"$logtool" periods "$log" "in 0x38" >"$work/periods"
 n=$(( $(wc -l <"$work/periods") + 1 ))
 [ "$n" -ge 6 ] || fail "only $n ticks"
-bad=""
-while read -r p; do
-    if [ "$p" -lt 800 ] || [ "$p" -gt 1400 ]; then bad+="$p "; fi
-done <"$work/periods"
-[ -z "$bad" ] || fail "tick periods off: $bad"
-median=$(sed -n "$(( (n) / 2 ))p" "$work/periods")
+drift=$(awk '{ off += $1 - 1100; if (off < lo) lo = off; if (off > hi) hi = off }
+             END { print hi - lo }' "$work/periods")
+[ "$drift" -lt 550 ] ||
+    fail "a tick lost or doubled: the ticks spread $drift ms about their rhythm; periods: $(tr '\n' ' ' <"$work/periods")"
+sort -n "$work/periods" >"$work/sorted"
+median=$(sed -n "$(( (n) / 2 ))p" "$work/sorted")
 [ "$median" -ge 1050 ] && [ "$median" -le 1150 ] || fail "median tick period $median ms"
 echo "e2e: $n ticks, start bytes, PWM 2 3 4, hang-up: all seen"

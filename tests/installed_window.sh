@@ -69,4 +69,5 @@ timeout 10 tail --pid="$panel" -f /dev/null || fail "the installed panel did not
 wait "$panel" || fail "the installed panel exited with status $?: $(cat "$work/panel.log")"
 
 "$logtool" wait "$work/sim.log" hangup 1 5000 || fail "closing did not close the port"
+stop_simulator || exit 1
 echo "installed panel, started as from a menu, found its library and reached the board through the user map"

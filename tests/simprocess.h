@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Starts tiny13-sim for a test and reads its log.
+// Starts tiny13-sim for a test and reads its log. Stopping it (at the latest when the object
+// goes) checks that it ended as asked, with status 0: a sanitizer's report in the simulator
+// fails the test that ran it.
 
 #include "loglines.h"
 
@@ -9,6 +11,11 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <sys/types.h>
 
 class SimProcess {
 public:
@@ -17,21 +24,44 @@ public:
         m_process.setProgram(QCoreApplication::applicationDirPath() + "/tiny13-sim");
         m_process.setArguments(QStringList{"--log", m_log} + args);
         m_process.start();
-        if (m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000))
-            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        if (m_process.waitForStarted(5000)) {
+            m_pid = static_cast<pid_t>(m_process.processId());
+            if (m_process.waitForReadyRead(5000))
+                m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        }
     }
     ~SimProcess() { stop(); }
+    SimProcess(const SimProcess &) = delete;
+    SimProcess &operator=(const SimProcess &) = delete;
 
     const QString &device() const { return m_device; }
     QProcess &process() { return m_process; }
+    // SIGTERM, which the simulator answers by ending with status 0.
     void stop() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
-            m_process.waitForFinished(5000);
+            if (!m_process.waitForFinished(5000)) {
+                report("did not end within 5 s of SIGTERM");
+                kill();
+                return;
+            }
         }
+        if (m_killed || m_checked || m_pid == 0)
+            return;
+        m_checked = true;
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+            report(QString("ended with %1 %2")
+                       .arg(m_process.exitStatus() == QProcess::NormalExit ? "status" : "signal")
+                       .arg(m_process.exitCode()));
+    }
+    // SIGKILL: the board vanishes. Safe from any thread; the process is reaped at stop().
+    void killNow() {
+        m_killed = true;
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
     }
     void kill() {
-        m_process.kill();
+        killNow();
         m_process.waitForFinished(5000);
     }
 
@@ -54,8 +84,23 @@ public:
     }
 
 private:
+    void report(const QString &what) {
+        const QString message =
+            QString("tiny13-sim %1; its standard error:\n%2")
+                .arg(what, QString::fromLocal8Bit(m_process.readAllStandardError()));
+        // Inside a test function the failure is that test's; after the last one it ends the
+        // program, so it cannot go unseen.
+        if (QTest::currentTestFunction())
+            QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        else
+            qFatal("%s", qPrintable(message));
+    }
+
     QTemporaryDir m_dir;
     QString m_log;
     QString m_device;
     QProcess m_process;
+    pid_t m_pid = 0;
+    std::atomic<bool> m_killed{false};
+    bool m_checked = false;
 };

@@ -3,7 +3,10 @@
 # The system calls of the serial work, counted under strace against tiny13-sim: OPENCOM asks
 # for low latency (and a pseudo-terminal refuses harmlessly), the start sequence drains before
 # each DELAY and not after a plain send, a tick makes two modem-line calls and no drain after
-# a send. Usage: syscalls.sh PROBE SIM
+# a send. A pseudo-terminal has no serial settings, so a second run has strace answer their
+# read as a serial driver would, and the request that sets low latency must follow. Which
+# flags it carries strace cannot show (it does not decode the settings): the test against a
+# real serial driver checks those. Usage: syscalls.sh PROBE SIM
 set -euo pipefail
 probe=$1 sim=$2
 work=$(mktemp -d)
@@ -43,4 +46,19 @@ echo "ticks: $ticks"
 # Every drain stands right before a modem-line change or a pause, none after a plain send.
 rest=${ticks//DM/}; rest=${rest//DS/}
 [[ $rest != *D* ]] || fail "a drain after a plain send: $ticks"
+stop_simulator || exit 1
+
+# The second run: the first read of the serial settings (the n-th ioctl of the first run)
+# answered with success, as a serial driver answers it.
+n=$(grep '^ioctl(' "$work/strace" | grep -n -m 1 TIOCGSERIAL | cut -d: -f1)
+start_simulator "$sim" --baud 0
+out=$(TARVOS_COM3=$device strace -qq -e trace=ioctl -e inject=ioctl:retval=0:when="$n" \
+    -o "$work/strace2" "$probe")
+[ "$out" = "opened  1234 kHz" ] || fail "the probe said, with the settings answered: $out"
+stop_simulator || exit 1
+serial=$(grep -E 'TIOC[GS]SERIAL' "$work/strace2" | head -n 2)
+grep -q 'TIOCGSERIAL.*(INJECTED)' <<<"$serial" ||
+    fail "ioctl $n was not the settings read: $(sed -n "${n}p" "$work/strace2")"
+[[ $(sed -n 2p <<<"$serial") == *TIOCSSERIAL* ]] ||
+    fail "OPENCOM read the serial settings but did not set low latency: $serial"
 echo "syscalls: low latency asked for, drains before each pause, 2 modem-line calls a tick"

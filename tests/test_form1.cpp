@@ -2,7 +2,6 @@
 #include "fake_tarvos.h"
 #include "form1.h"
 #include "ticks.h"
-#include "twips.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -134,7 +133,7 @@ void TestForm1::openComAndFirstTick() {
     QCOMPARE(text("Text3"), c.texts.text3);
     QCOMPARE(text("Text5"), c.texts.text5);
     // A bar that keeps its width stays at the layout's 30 twips.
-    QCOMPARE(child<QWidget>("Shape2")->width(), twipsToPixels(c.bar.value_or(30)));
+    QCOMPARE(child<QWidget>("Shape2")->width(), c.barPixels);
     QCOMPARE(child<QWidget>("Shape2")->x(), 269);
     // The start of a readout stays in view.
     QCOMPARE(child<QLineEdit>("Text3")->cursorPosition(), 0);
@@ -255,9 +254,15 @@ void TestForm1::secondPressKeepsTheTimersRhythm() {
     pressOpenCom();
     auto *timer = child<QTimer>("Timer1");
     QTest::qWait(700);
+    QVERIFY(timer->isActive());
+    const int before = timer->remainingTime();
     pressOpenCom();
-    // The tick due 1100 ms after the first press still comes then, not 1100 ms after this one.
-    QVERIFY2(timer->remainingTime() < 600, qPrintable(QString::number(timer->remainingTime())));
+    const int after = timer->remainingTime();
+    // The tick due 1100 ms after the first press still comes then, not 1100 ms after this one:
+    // the press (with the stand-in's pauses that do not wait) takes only a little of it.
+    QVERIFY(timer->isActive());
+    QVERIFY2(before > 0 && after >= 0 && after <= before && before - after < 300,
+             qPrintable(QString("%1 ms left before the press, %2 after").arg(before).arg(after)));
 }
 
 void TestForm1::closingWithoutPressClosesThePort() {

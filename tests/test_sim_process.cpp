@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -183,21 +184,52 @@ void TestSimProcess::keepsServingAfterThePeerReopens() {
     QCOMPARE(sim.events().count("open"), 2);
 }
 
+namespace {
+
+// The quickest of `rounds` rounds of a tick's four exchanges with the simulator on `fd`, each
+// checked for its replies and for taking at least `atLeast`.
+std::chrono::duration<double, std::milli> quickestTick(int fd, int rounds,
+                                                       std::chrono::microseconds atLeast) {
+    auto quickest = std::chrono::steady_clock::duration::max();
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        // One command at a time, each reply read before the next, as the panel does.
+        QByteArray reply = exchange(fd, "\x38", 2);
+        reply += exchange(fd, "\x39", 2);
+        reply += exchange(fd, "\xf9", 3);
+        reply += exchange(fd, "\xf9", 3);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (reply != QByteArray("\x00\x01\x00\x02\x00\x03\x00\x00\x03\x00", 10) || took < atLeast)
+            return std::chrono::duration<double, std::milli>(-1);
+        quickest = std::min(quickest, took);
+    }
+    return quickest;
+}
+
+} // namespace
+
 void TestSimProcess::pacesBytesAtLineSpeed() {
-    SimProcess sim({"--adc2", "1", "--adc3", "2", "--freq", "3"});
+    const QStringList readings{"--adc2", "1", "--adc3", "2", "--freq", "3"};
+    {
+        // Fourteen bytes of ten bits at 9600 baud, the default, cannot cross the line in less
+        // than 14.58 ms.
+        SimProcess sim(readings);
+        const int fd = openRawDevice(sim.device().toStdString());
+        QVERIFY(fd >= 0);
+        const auto ms = quickestTick(fd, 3, std::chrono::microseconds(14000)).count();
+        ::close(fd);
+        QVERIFY2(ms > 0, "a reply was wrong or came too early");
+    }
+    // At 1200 baud they take 116.7 ms, twice that when paced twice over: a slow line keeps the
+    // machine's load from looking like pacing. The quickest round is the one the load delayed
+    // least.
+    SimProcess sim(readings + QStringList{"--baud", "1200"});
     const int fd = openRawDevice(sim.device().toStdString());
     QVERIFY(fd >= 0);
-    const auto start = std::chrono::steady_clock::now();
-    // One command at a time, each reply read before the next, as the panel does.
-    QByteArray reply = exchange(fd, "\x38", 2);
-    reply += exchange(fd, "\x39", 2);
-    reply += exchange(fd, "\xf9", 3);
-    reply += exchange(fd, "\xf9", 3);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto ms = quickestTick(fd, 3, std::chrono::microseconds(116000)).count();
     ::close(fd);
-    QCOMPARE(reply, QByteArray("\x00\x01\x00\x02\x00\x03\x00\x00\x03\x00", 10));
-    // Fourteen bytes of ten bits at 9600 baud cannot cross the line in less than 14.58 ms.
-    QVERIFY(took >= std::chrono::microseconds(14000));
+    QVERIFY2(ms > 0, "a reply was wrong or came too early");
+    QVERIFY2(ms < 175, qPrintable(QString("the quickest round took %1 ms").arg(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestSimProcess)

@@ -49,7 +49,9 @@ cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null || true
 # Close it as a user does, through the window manager.
 xdotool key alt+F4
 timeout 20 tail --pid="$panel" -f /dev/null || fail "the panel did not close"
+wait "$panel" || fail "the panel exited with status $?: $(tail -n 20 "$work/stderr")"
 "$logtool" wait "$log" hangup 1 10000 || fail "no hang-up after closing"
+stop_simulator || exit 1
 "$logtool" events "$work/trace.log" | grep -qx CLOSECOM || fail "closing did not call CLOSECOM"
 
 "$logtool" events "$log" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
