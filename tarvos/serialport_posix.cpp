@@ -17,6 +17,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -148,8 +149,6 @@ bool SerialPort::open(const PortSettings &settings) {
         return fail(ENOTTY, "not a serial device");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(EBUSY, "in use by another program");
-    // Keeps other programs from opening the device while we hold it.
-    ::ioctl(fd, TIOCEXCL);
 
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -172,6 +171,14 @@ bool SerialPort::open(const PortSettings &settings) {
         return fail(error, std::strerror(error));
     }
     ::tcflush(fd, TCIOFLUSH);
+    // Keeps other programs from opening the device while we hold it; set last, so that no
+    // failure leaves it behind. The flag belongs to the terminal, not to our descriptor: a
+    // real port drops it with its last descriptor, but a pseudo-terminal keeps it as long as
+    // its other end is open, so after a crash every later opener but root would be refused.
+    // There the lock and the holder scan keep the port ours.
+    struct stat st {};
+    m_exclusive =
+        ::fstat(fd, &st) == 0 && !isPseudoTerminalSlave(st.st_rdev) && ::ioctl(fd, TIOCEXCL) == 0;
 
     m_fd = fd;
     m_port = settings.port;
@@ -230,6 +237,10 @@ void SerialPort::close() {
         }
         m_lowLatencySet = false;
     }
+    // Another holder (root passes the flag) would keep the terminal, and the flag with it.
+    if (m_exclusive)
+        ::ioctl(m_fd, TIOCNXCL);
+    m_exclusive = false;
     ::close(m_fd);
     m_fd = -1;
     m_head = m_tail = 0;
