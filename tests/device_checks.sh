@@ -23,13 +23,11 @@ holder=$!
 pids+=("$holder")
 for _ in $(seq 50); do [ -e "/proc/$holder/fd/3" ] && break; sleep 0.1; done
 
-out=$(TARVOS_COM3=$device strace -f -qq -y -s 4096 -e trace=%stat,readlink,readlinkat -o "$work/scan" \
+out=$(TARVOS_COM3=$device strace -f -qq -y -s 4096 -e trace=%%stat,readlink,readlinkat -o "$work/scan" \
     "$probe" 'COM3:9600,N,8,1')
 [ "$out" = "OPENCOM -> 1" ] || fail "the probe said: $out"
-if grep -E '(stat|statx)\(' "$work/scan" | grep -qE "/proc/[0-9]+/fd/|held-file"; then
-    fail "the scan stat()ed through a descriptor: $(grep -E '(stat|statx)\(' "$work/scan" |
-        grep -E '/proc/[0-9]+/fd/|held-file' | head -n 3)"
-fi
+through=$(grep -E 'stat[a-z0-9]*\(' "$work/scan" | grep -E '/proc/[0-9]+/fd/|held-file' || true)
+[ -z "$through" ] || fail "the scan stat()ed through a descriptor: $(head -n 3 <<<"$through")"
 grep -qF "\"$work/held-file\"" "$work/scan" ||
     fail "the scan did not read the holder's descriptor links"
 
@@ -38,7 +36,6 @@ err=$(TARVOS_COM3=/dev/null strace -f -qq -e trace=open,openat -o "$work/null" \
     "$probe" 'COM3:9600,N,8,1' 2>&1 >/dev/null)
 grep -q '^tarvos: cannot open COM3 (/dev/null, named by TARVOS_COM3): is not a serial device; ' <<<"$err" ||
     fail "for /dev/null: $err"
-if grep -q '"/dev/null", O_RDWR' "$work/null"; then
-    fail "/dev/null was opened: $(grep '"/dev/null", O_RDWR' "$work/null")"
-fi
+opened=$(grep '"/dev/null", O_RDWR' "$work/null" || true)
+[ -z "$opened" ] || fail "/dev/null was opened: $opened"
 echo "device checks: the holder scan reads links only, /dev/null is refused unopened"
