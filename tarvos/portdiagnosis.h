@@ -20,6 +20,10 @@ std::string whyNotSerial(const std::string &device);
 // which sysfs does not list.
 bool isPseudoTerminalSlave(dev_t device);
 
+// What the device is when it is the kernel's console.
+inline constexpr const char kKernelConsoleReason[] =
+    "is the kernel's console (/sys/class/tty/console/active), not free for a board";
+
 // The terminals that the kernel writes its console to ("ttyS0", "tty0"), as the file `active`
 // (normally /sys/class/tty/console/active) lists them.
 std::vector<std::string>

@@ -59,8 +59,7 @@ std::string whyNotSerialTerminal(dev_t device) {
     const std::string name = lastPart(target);
     for (const std::string &console : kernelConsoles())
         if (console == name)
-            return "is the kernel's console (/sys/class/tty/console/active), not free for a "
-                   "board";
+            return kKernelConsoleReason;
     return {};
 }
 
