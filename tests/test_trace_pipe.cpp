@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -49,8 +51,8 @@ void TestTracePipe::readerThatLeavesEndsTheTraceNotTheHost() {
     }
     const QByteArray err = capture.finish();
     QCOMPARE(err.count('\n'), 1);
-    QVERIFY2(err.startsWith("tarvos: the trace TARVOS_TRACE=" + fifo +
-                            " cannot be written: Broken pipe; trace lines are dropped\n"),
+    QVERIFY2(err.startsWith("tarvos: the trace TARVOS_TRACE=" + fifo + " cannot be written: " +
+                            std::strerror(EPIPE) + "; trace lines are dropped\n"),
              err.constData());
 
     // The host's handling is as it was: the default action, not blocked, none left pending.
