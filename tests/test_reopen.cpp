@@ -40,11 +40,13 @@ private:
 };
 
 void TestReopen::init() {
+    if (!ordinaryUserMayRun(QCoreApplication::applicationDirPath() + "/tarvos_probe"))
+        QSKIP("no ordinary user may run the probe here (a build tree only root may enter)");
     m_pty = new Pty;
     QVERIFY(m_pty->ok());
     // The device is the user's, as the simulator's pseudo-terminal is.
-    if (runsAsNobody())
-        QCOMPARE(::chown(m_pty->slave().c_str(), kNobody, kNobody), 0);
+    if (runsAsAnotherUser())
+        QCOMPARE(::chown(m_pty->slave().c_str(), ordinaryUser(), gid_t(-1)), 0);
 }
 
 void TestReopen::cleanup() {
