@@ -68,11 +68,22 @@ std::string adviceFor(int error, const PortName &name) {
     return advice;
 }
 
-void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason) {
+void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason,
+                       const std::string &advice = {}) {
     const std::string source = name.setting.empty() ? "the default for COM" + std::to_string(port)
                                                     : "named by " + name.setting;
     std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, name.device.c_str(),
-                 source.c_str(), reason.c_str(), adviceFor(error, name).c_str());
+                 source.c_str(), reason.c_str(),
+                 (advice.empty() ? adviceFor(error, name) : advice).c_str());
+}
+
+// A pseudo-terminal refused with EBUSY although no holder is seen: its exclusive flag outlives
+// the program that set it (an earlier version of this library, a terminal program) for as long
+// as the other end is open.
+bool leftExclusive(const std::string &device) {
+    struct stat st {};
+    return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           isPseudoTerminalSlave(st.st_rdev);
 }
 
 } // namespace
@@ -134,8 +145,15 @@ bool SerialPort::open(const PortSettings &settings) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        reportOpenFailure(settings.port, name, error,
-                          error == EBUSY ? "in use by another program" : std::strerror(error));
+        if (error == EBUSY && leftExclusive(device))
+            reportOpenFailure(settings.port, name, error,
+                              "held exclusively, by a program not to be seen here or by one "
+                              "that ended without closing it",
+                              "close that program, or restart the program at the "
+                              "pseudo-terminal's other end (such as tiny13-sim)");
+        else
+            reportOpenFailure(settings.port, name, error,
+                              error == EBUSY ? "in use by another program" : std::strerror(error));
         return false;
     }
     auto fail = [&](int error, const char *reason) {

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 class TestReopen : public QObject {
@@ -19,6 +21,7 @@ private slots:
     void threeRoundsInOneProcess();
     void laterProcessesOpenAgain();
     void processThatEndedWithThePortOpenLeavesItFree();
+    void flagLeftByAnotherProgramIsExplained();
 
 private:
     struct Run {
@@ -74,6 +77,22 @@ void TestReopen::processThatEndedWithThePortOpenLeavesItFree() {
     const Run r = probe();
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     QCOMPARE(r.out, QByteArray("OPENCOM -> 1\n"));
+}
+
+// A program that set the exclusive flag and ended (an earlier version of this library): the
+// user is told what to restart, not to close a program that is not there.
+void TestReopen::flagLeftByAnotherProgramIsExplained() {
+    const int fd = ::open(m_pty->slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::ioctl(fd, TIOCEXCL), 0);
+    ::close(fd);
+    const Run r = probe();
+    QCOMPARE(r.out, QByteArray("OPENCOM -> 0\n"));
+    QVERIFY2(r.err.contains(": held exclusively, by a program not to be seen here or by one that "
+                            "ended without closing it; close that program, or restart the "
+                            "program at the pseudo-terminal's other end (such as tiny13-sim)\n"),
+             r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReopen)
