@@ -29,13 +29,12 @@ inline const std::vector<PathKind> kNotSerialPaths{
     {"nothing", "names nothing"},
     {"ptmx", "is the pseudo-terminal multiplexer, not a serial port"},
     {"tty", "is the calling program's own terminal (/dev/tty), not a serial port"},
-    {"console", "is the system console, not a serial port"},
     {"devnull", "is not a serial device"},
 };
 
 // Makes a path of `kind` in `dir` and returns it; empty when it cannot. A "file" holds "keep";
-// "ptmx", "tty", "console" and "devnull" are /dev/ptmx, /dev/tty, /dev/console and /dev/null
-// themselves; "nothing" is left unmade.
+// "ptmx", "tty" and "devnull" are /dev/ptmx, /dev/tty and /dev/null themselves; "nothing" is
+// left unmade.
 inline QString makePathOfKind(const QString &dir, const QString &kind) {
     const QString path = dir + QLatin1Char('/') + kind;
     const QByteArray native = path.toLocal8Bit();
@@ -62,8 +61,6 @@ inline QString makePathOfKind(const QString &dir, const QString &kind) {
         return QStringLiteral("/dev/ptmx");
     if (kind == QLatin1String("tty"))
         return QStringLiteral("/dev/tty");
-    if (kind == QLatin1String("console"))
-        return QStringLiteral("/dev/console");
     if (kind == QLatin1String("devnull"))
         return QStringLiteral("/dev/null");
     return path;

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 class TestPortAdvice : public QObject {
     Q_OBJECT
 private slots:
@@ -69,6 +72,8 @@ void TestPortAdvice::consolesAreRefused_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("virtual console") << "/dev/tty1"
                                      << "is a virtual console, not a serial port";
+    QTest::newRow("system console") << "/dev/console"
+                                    << "is the system console, not a serial port";
     // The kernel's console here, when it is a serial line (console=ttyS0 at boot).
     QFile active("/sys/class/tty/console/active");
     if (active.open(QIODevice::ReadOnly))
@@ -85,8 +90,12 @@ void TestPortAdvice::consolesAreRefused_data() {
 void TestPortAdvice::consolesAreRefused() {
     QFETCH(QString, device);
     QFETCH(QString, reason);
-    if (!QFile::exists(device))
+    struct stat st {};
+    if (::stat(device.toLocal8Bit().constData(), &st) != 0 || !S_ISCHR(st.st_mode))
         QSKIP("no such device here");
+    // A container's /dev/console is often its own pseudo-terminal, mounted there.
+    if (device == "/dev/console" && (major(st.st_rdev) != 5 || minor(st.st_rdev) != 1))
+        QSKIP("/dev/console is another device here");
     qputenv("TARVOS_COM4", device.toLocal8Bit());
     StderrCapture capture;
     QCOMPARE(OPENCOM("COM4:9600,N,8,1"), int16_t(0));
