@@ -74,8 +74,8 @@ bool TraceFile::open(const std::string &path, std::string &why) {
         m_fd = -1;
         return false;
     }
-    // A regular file cannot raise SIGPIPE; a pipe, FIFO or socket can, when its reader leaves.
-    m_mayRaiseSigpipe = !S_ISREG(st.st_mode);
+    // Only a pipe, FIFO or socket raises SIGPIPE, when its reader leaves.
+    m_mayRaiseSigpipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
     return true;
 }
 
