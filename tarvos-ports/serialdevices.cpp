@@ -23,9 +23,8 @@ std::string firstLine(const fs::path &file) {
 
 bool isPseudoTerminal(const std::string &path) {
     struct stat st {};
-    // Unix98 pseudo-terminal slaves: majors 136 to 143.
-    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
-           major(st.st_rdev) <= 143;
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           tarvos::isPseudoTerminalSlave(st.st_rdev);
 }
 
 } // namespace
@@ -59,6 +58,12 @@ std::string DeviceTree::canonical(const std::string &path) const {
     return text;
 }
 
+bool DeviceTree::isKernelConsole(const std::string &name) const {
+    const std::vector<std::string> consoles =
+        tarvos::kernelConsoles(on("/sys/class/tty/console/active"));
+    return std::find(consoles.begin(), consoles.end(), name) != consoles.end();
+}
+
 std::string DeviceTree::whyNotSerial(const std::string &path) const {
     if (path.empty() || path.front() != '/')
         return "is not an absolute path";
@@ -66,7 +71,9 @@ std::string DeviceTree::whyNotSerial(const std::string &path) const {
         return "names nothing";
     const std::string name = fs::path(canonical(path)).filename().string();
     std::error_code ec;
-    if (fs::exists(sysTty(name) + "/device", ec) || isPseudoTerminal(on(path)))
+    if (fs::exists(sysTty(name) + "/device", ec))
+        return isKernelConsole(name) ? tarvos::kKernelConsoleReason : "";
+    if (isPseudoTerminal(on(path)))
         return {};
     const std::string why = tarvos::whyNotSerial(on(path));
     return why.empty() ? "is not a serial device" : why;
@@ -114,9 +121,13 @@ std::vector<SerialDevice> DeviceTree::devices() const {
             if (!ec)
                 d.driver = driver.filename().string();
         }
-        d.access = ::access(on(d.path).c_str(), R_OK | W_OK) == 0
-                       ? "yes"
-                       : "no: " + tarvos::permissionAdvice(on(d.path));
+        // The kernel writes its messages there and may read a login from it.
+        if (isKernelConsole(name))
+            d.access = std::string("no: it ") + tarvos::kKernelConsoleReason;
+        else
+            d.access = ::access(on(d.path).c_str(), R_OK | W_OK) == 0
+                           ? "yes"
+                           : "no: " + tarvos::permissionAdvice(on(d.path));
         found.push_back(d);
     }
     std::sort(found.begin(), found.end(),

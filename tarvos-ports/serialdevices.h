@@ -33,6 +33,8 @@ public:
 
 private:
     std::string on(const std::string &path) const;
+    // Whether the tty `name` ("ttyS0") is where the kernel's console goes.
+    bool isKernelConsole(const std::string &name) const;
     std::string sysTty(const std::string &name) const;
 
     std::string m_root;

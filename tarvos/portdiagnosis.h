@@ -5,13 +5,29 @@
 // that fails: one line on standard error is all a user gets, so it must name the real cause.
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tarvos {
 
-// Why `device` cannot be a serial port ("is a directory", "names nothing", ...), found without
-// opening it; empty when it is a character device that may be one.
+// Why `device` cannot be a serial port ("is a directory", "names nothing", "is a virtual
+// console", ...), found without opening it: from its type, its device number and what
+// /sys/dev/char tells about that number. Empty when it is a terminal that may be a serial port
+// (or, without sysfs, a character device that may be one).
 std::string whyNotSerial(const std::string &device);
+
+// Whether the device number is a Unix98 pseudo-terminal's slave side (majors 136 to 143),
+// which sysfs does not list.
+bool isPseudoTerminalSlave(dev_t device);
+
+// What the device is when it is the kernel's console.
+inline constexpr const char kKernelConsoleReason[] =
+    "is the kernel's console (/sys/class/tty/console/active), not free for a board";
+
+// The terminals that the kernel writes its console to ("ttyS0", "tty0"), as the file `active`
+// (normally /sys/class/tty/console/active) lists them.
+std::vector<std::string>
+kernelConsoles(const std::string &active = "/sys/class/tty/console/active");
 
 // Another process that holds `device` open, as "NAME (process PID)"; empty when none can be
 // seen (none there, or /proc does not show other users' processes).

@@ -2,17 +2,80 @@
 #include "portdiagnosis.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <glob.h>
 #include <grp.h>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tarvos {
+
+namespace {
+
+// The last part of a path: "ttyS0" of "../../devices/pnp0/00:00/tty/ttyS0".
+std::string lastPart(const std::string &path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+std::string linkTarget(const std::string &link) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    return n > 0 && n < static_cast<ssize_t>(sizeof target) ? std::string(target, n)
+                                                            : std::string();
+}
+
+// The same for a device number: whether it is a terminal, and which.
+std::string whyNotSerialTerminal(dev_t device) {
+    const unsigned int number = major(device);
+    const unsigned int minorNumber = minor(device);
+    // /dev/ptmx (and /dev/pts/ptmx) makes a new pseudo-terminal on every open.
+    if (number == 5 && minorNumber == 2)
+        return "is the pseudo-terminal multiplexer, not a serial port";
+    if (number == 5 && minorNumber == 0)
+        return "is the calling program's own terminal (/dev/tty), not a serial port";
+    if (number == 5 && minorNumber == 1)
+        return "is the system console, not a serial port";
+    if (number == 4 && minorNumber < 64)
+        return "is a virtual console, not a serial port";
+    if (isPseudoTerminalSlave(device))
+        return {};
+    const std::string sys =
+        "/sys/dev/char/" + std::to_string(number) + ":" + std::to_string(minorNumber);
+    const std::string target = linkTarget(sys);
+    if (target.empty()) {
+        // Without sysfs (a bare container) nothing can be told here; the open decides.
+        struct stat dir {};
+        return ::stat("/sys/dev/char", &dir) == 0 ? "is not a serial device" : "";
+    }
+    if (!linkTarget(sys + "/subsystem").ends_with("/class/tty"))
+        return "is not a serial device";
+    const std::string name = lastPart(target);
+    for (const std::string &console : kernelConsoles())
+        if (console == name)
+            return kKernelConsoleReason;
+    return {};
+}
+
+} // namespace
+
+bool isPseudoTerminalSlave(dev_t device) {
+    return major(device) >= 136 && major(device) <= 143;
+}
+
+std::vector<std::string> kernelConsoles(const std::string &active) {
+    std::vector<std::string> names;
+    std::ifstream in(active);
+    for (std::string name; in >> name;)
+        names.push_back(name);
+    return names;
+}
 
 std::string whyNotSerial(const std::string &device) {
     struct stat st {};
@@ -36,16 +99,19 @@ std::string whyNotSerial(const std::string &device) {
         return "is a regular file, not a serial device";
     if (!S_ISCHR(st.st_mode))
         return "is not a serial device";
-    // /dev/ptmx (and /dev/pts/ptmx) makes a new pseudo-terminal on every open.
-    if (major(st.st_rdev) == 5 && minor(st.st_rdev) == 2)
-        return "is the pseudo-terminal multiplexer, not a serial port";
-    return {};
+    return whyNotSerialTerminal(st.st_rdev);
 }
 
 std::string foreignHolder(const std::string &device) {
     struct stat dev {};
     if (::stat(device.c_str(), &dev) != 0 || !S_ISCHR(dev.st_mode))
         return {};
+    // The name a holder's descriptor shows for the device itself, links resolved.
+    std::string own = device;
+    if (char *real = ::realpath(device.c_str(), nullptr)) {
+        own = real;
+        std::free(real);
+    }
     const std::string self = std::to_string(::getpid());
     DIR *proc = ::opendir("/proc");
     if (!proc)
@@ -60,13 +126,24 @@ std::string foreignHolder(const std::string &device) {
         if (!dir)
             continue; // another user's process: not to be seen
         while (const dirent *f = ::readdir(dir)) {
-            struct stat st {};
-            if (f->d_name[0] == '.' || ::stat((fds + "/" + f->d_name).c_str(), &st) != 0)
+            if (f->d_name[0] == '.')
                 continue;
-            if (S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev) {
-                std::string name;
-                std::ifstream("/proc/" + pid + "/comm") >> name;
-                holder = (name.empty() ? "a program" : name) + " (process " + pid + ")";
+            // Only the link is read, never its target: a stat() through it would enter the
+            // target's file system, and one file on a stuck FUSE or NFS mount blocks it for
+            // good. Only names under /dev can be the device under another name.
+            char target[PATH_MAX];
+            const ssize_t n = ::readlinkat(::dirfd(dir), f->d_name, target, sizeof target - 1);
+            if (n <= 0)
+                continue;
+            target[n] = '\0';
+            const std::string_view name(target, static_cast<std::size_t>(n));
+            struct stat st {};
+            if (name == own || (name.starts_with("/dev/") && ::stat(target, &st) == 0 &&
+                                S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev)) {
+                std::string comm;
+                std::ifstream in("/proc/" + pid + "/comm");
+                std::getline(in, comm); // a name may have blanks: "Web Content"
+                holder = (comm.empty() ? "a program" : comm) + " (process " + pid + ")";
                 break;
             }
         }

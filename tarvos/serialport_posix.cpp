@@ -18,6 +18,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -68,14 +69,25 @@ std::string adviceFor(int error, const PortName &name) {
     return advice;
 }
 
-void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason) {
+void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason,
+                       const std::string &advice = {}) {
     const std::string source = name.setting.empty() ? "the default for COM" + std::to_string(port)
                                                     : "named by " + name.setting;
     // A map's text is anyone's: shown quoted, as the settings text is.
     const bool fromMap = !name.setting.empty() && name.setting != name.variable;
     const std::string device = fromMap ? quoted(name.device.c_str(), 1024) : name.device;
     std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, device.c_str(),
-                 source.c_str(), reason.c_str(), adviceFor(error, name).c_str());
+                 source.c_str(), reason.c_str(),
+                 (advice.empty() ? adviceFor(error, name) : advice).c_str());
+}
+
+// A pseudo-terminal refused with EBUSY although no holder is seen: its exclusive flag outlives
+// the program that set it (an earlier version of this library, a terminal program) for as long
+// as the other end is open.
+bool leftExclusive(const std::string &device) {
+    struct stat st {};
+    return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           isPseudoTerminalSlave(st.st_rdev);
 }
 
 } // namespace
@@ -137,8 +149,15 @@ bool SerialPort::open(const PortSettings &settings) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        reportOpenFailure(settings.port, name, error,
-                          error == EBUSY ? "in use by another program" : std::strerror(error));
+        if (error == EBUSY && leftExclusive(device))
+            reportOpenFailure(settings.port, name, error,
+                              "held exclusively, by a program not to be seen here or by one "
+                              "that ended without closing it",
+                              "close that program, or restart the program at the "
+                              "pseudo-terminal's other end (such as tiny13-sim)");
+        else
+            reportOpenFailure(settings.port, name, error,
+                              error == EBUSY ? "in use by another program" : std::strerror(error));
         return false;
     }
     auto fail = [&](int error, const char *reason) {
@@ -152,8 +171,6 @@ bool SerialPort::open(const PortSettings &settings) {
         return fail(ENOTTY, "not a serial device");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(EBUSY, "in use by another program");
-    // Keeps other programs from opening the device while we hold it.
-    ::ioctl(fd, TIOCEXCL);
 
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -176,6 +193,14 @@ bool SerialPort::open(const PortSettings &settings) {
         return fail(error, std::strerror(error));
     }
     ::tcflush(fd, TCIOFLUSH);
+    // Keeps other programs from opening the device while we hold it; set last, so that no
+    // failure leaves it behind. The flag belongs to the terminal, not to our descriptor: a
+    // real port drops it with its last descriptor, but a pseudo-terminal keeps it as long as
+    // its other end is open, so after a crash every later opener but root would be refused.
+    // There the lock and the holder scan keep the port ours.
+    struct stat st {};
+    m_exclusive =
+        ::fstat(fd, &st) == 0 && !isPseudoTerminalSlave(st.st_rdev) && ::ioctl(fd, TIOCEXCL) == 0;
 
     m_fd = fd;
     m_port = settings.port;
@@ -234,6 +259,10 @@ void SerialPort::close() {
         }
         m_lowLatencySet = false;
     }
+    // Another holder (root passes the flag) would keep the terminal, and the flag with it.
+    if (m_exclusive)
+        ::ioctl(m_fd, TIOCNXCL);
+    m_exclusive = false;
     ::close(m_fd);
     m_fd = -1;
     m_head = m_tail = 0;

@@ -20,9 +20,14 @@
  *
  *   TARVOS_TRACE   file to which every call is appended, one line each: the
  *                  steady clock in ms (three decimals, a decimal point in any
- *                  locale), the call, its argument and result. Opening and
- *                  writing it never block; a trace that cannot be opened or
- *                  written is said once on standard error and dropped.
+ *                  locale), the call, its argument and result. A regular file
+ *                  (created if missing), a FIFO, or /dev/stdout or /dev/stderr
+ *                  (also as /dev/fd/1, /dev/fd/2); a symbolic link is not
+ *                  followed and any other device is refused, unopened. Opening
+ *                  and writing it never block; a trace that cannot be opened or
+ *                  written (a pipe whose reader has gone included: the library
+ *                  never raises SIGPIPE in its host, nor changes its handling)
+ *                  is said once on standard error and dropped.
  */
 #ifndef TARVOS_H
 #define TARVOS_H
@@ -52,10 +57,15 @@ extern "C" {
  * with n from 1 to 255 in decimal digits (no leading zero), baud a standard
  * rate such as 9600, parity N, E or O, data bits 7 or 8, stop bits 1 or 2,
  * e.g. "COM3:9600,N,8,1". Any other text returns 0 and touches no file or
- * device. Only a character device that is a serial port is opened: a regular
- * file, FIFO, directory, socket, dangling link or /dev/ptmx is refused before
- * anything is opened, and so is a device that another process is seen to hold.
- * The port is opened exclusively, in raw mode, without flow control, and the
+ * device. Only a terminal that may be a serial port is opened: a regular
+ * file, FIFO, directory, socket, dangling link, /dev/ptmx, /dev/tty,
+ * /dev/console, a virtual console, the kernel's console
+ * (/sys/class/tty/console/active) and any character device that sysfs does
+ * not list as a terminal are refused before anything is opened, and so is a
+ * device that another process is seen to hold (the scan reads /proc's links
+ * and never enters another file system). The port is opened exclusively (on a
+ * pseudo-terminal by its lock only: its exclusive flag would outlive a crashed
+ * caller), in raw mode, without flow control, and the
  * driver is asked for low latency (a USB adapter then passes on received bytes
  * after 1 ms instead of its 16 ms default; restored at CLOSECOM).
  * A port that is already open is closed first.

@@ -18,14 +18,18 @@ public:
     // False with the reason in `why` when the file cannot be opened.
     bool open(const std::string &path, std::string &why);
     bool isOpen() const;
-    // Writes the whole line or nothing of it; false with the reason when it cannot.
+    // Writes the whole line or nothing of it; false with the reason when it cannot. A reader
+    // that has gone from a pipe is such a failure, never a signal to the host.
     bool append(std::string_view line, std::string &why);
 
 private:
 #ifdef _WIN32
     void *m_handle = nullptr;
 #else
+    long writeLine(std::string_view line);
+
     int m_fd = -1;
+    bool m_mayRaiseSigpipe = false; // a pipe, FIFO or socket
 #endif
 };
 

@@ -28,10 +28,13 @@ inline const std::vector<PathKind> kNotSerialPaths{
     {"dangling", "is a link that names nothing"},
     {"nothing", "names nothing"},
     {"ptmx", "is the pseudo-terminal multiplexer, not a serial port"},
+    {"tty", "is the calling program's own terminal (/dev/tty), not a serial port"},
+    {"devnull", "is not a serial device"},
 };
 
 // Makes a path of `kind` in `dir` and returns it; empty when it cannot. A "file" holds "keep";
-// "ptmx" is /dev/ptmx itself; "nothing" is left unmade.
+// "ptmx", "tty" and "devnull" are /dev/ptmx, /dev/tty and /dev/null themselves; "nothing" is
+// left unmade.
 inline QString makePathOfKind(const QString &dir, const QString &kind) {
     const QString path = dir + QLatin1Char('/') + kind;
     const QByteArray native = path.toLocal8Bit();
@@ -56,6 +59,10 @@ inline QString makePathOfKind(const QString &dir, const QString &kind) {
         return QFile::link(dir + QStringLiteral("/gone"), path) ? path : QString();
     if (kind == QLatin1String("ptmx"))
         return QStringLiteral("/dev/ptmx");
+    if (kind == QLatin1String("tty"))
+        return QStringLiteral("/dev/tty");
+    if (kind == QLatin1String("devnull"))
+        return QStringLiteral("/dev/null");
     return path;
 }
 

@@ -19,9 +19,10 @@ cleanup() {
 trap cleanup EXIT
 useradd --system --no-create-home --shell /usr/sbin/nologin --no-user-group --gid nogroup "$user"
 chmod 755 "$work"
-# Device numbers with no driver behind them: the permission check comes before any driver.
-mknod -m 0600 "$work/owner-only" c 4 250
-mknod -m 0660 "$work/group-rw" c 4 251
+# Pseudo-terminal numbers that no pseudo-terminal has: a terminal by its number (sysfs lists
+# none for them), and the permission check comes before any driver.
+mknod -m 0600 "$work/owner-only" c 136 1048570
+mknod -m 0660 "$work/group-rw" c 136 1048571
 chgrp dialout "$work/group-rw"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -6,8 +6,12 @@
 #include "tarvos.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 class TestPortAdvice : public QObject {
     Q_OBJECT
@@ -16,6 +20,8 @@ private slots:
     void kindOfPath_data();
     void kindOfPath();
     void defaultDeviceThatIsNotThere();
+    void consolesAreRefused_data();
+    void consolesAreRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -59,6 +65,44 @@ void TestPortAdvice::defaultDeviceThatIsNotThere() {
              qPrintable(said));
     QVERIFY(said.contains("tarvos-ports"));
     QVERIFY(said.contains("(maps read: "));
+}
+
+void TestPortAdvice::consolesAreRefused_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("virtual console") << "/dev/tty1"
+                                     << "is a virtual console, not a serial port";
+    QTest::newRow("system console") << "/dev/console"
+                                    << "is the system console, not a serial port";
+    // The kernel's console here, when it is a serial line (console=ttyS0 at boot).
+    QFile active("/sys/class/tty/console/active");
+    if (active.open(QIODevice::ReadOnly))
+        for (const QByteArray &name : active.readAll().simplified().split(' '))
+            if (!name.isEmpty() && !QRegularExpression("^tty[0-9]+$").match(name).hasMatch())
+                QTest::newRow(("kernel's console " + name).constData())
+                    << "/dev/" + QString::fromLatin1(name)
+                    << "is the kernel's console (/sys/class/tty/console/active), not free for a "
+                       "board";
+}
+
+// Refused for what they are before they are opened, for root and for an ordinary user alike
+// (who would otherwise be told to ask for permissions).
+void TestPortAdvice::consolesAreRefused() {
+    QFETCH(QString, device);
+    QFETCH(QString, reason);
+    struct stat st {};
+    if (::stat(device.toLocal8Bit().constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        QSKIP("no such device here");
+    // A container's /dev/console is often its own pseudo-terminal, mounted there.
+    if (device == "/dev/console" && (major(st.st_rdev) != 5 || minor(st.st_rdev) != 1))
+        QSKIP("/dev/console is another device here");
+    qputenv("TARVOS_COM4", device.toLocal8Bit());
+    StderrCapture capture;
+    QCOMPARE(OPENCOM("COM4:9600,N,8,1"), int16_t(0));
+    const QString said = QString::fromLocal8Bit(capture.finish());
+    QVERIFY2(said.startsWith("tarvos: cannot open COM4 (" + device +
+                             ", named by TARVOS_COM4): " + reason + "; "),
+             qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestPortAdvice)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +57,7 @@ private slots:
     void refusedSettingsTouchNoDevice();
     void missingDeviceNamesPortDeviceAndAdvice();
     void portHeldByAnotherProgramFails();
+    void unlockedHolderIsNamedAndRefused_data();
     void unlockedHolderIsNamedAndRefused();
     void regularFileIsNotASerialDevice();
     void delayWaits();
@@ -255,10 +257,19 @@ void TestTarvosPty::portHeldByAnotherProgramFails() {
     QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(1));
 }
 
+void TestTarvosPty::unlockedHolderIsNamedAndRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cat") << "cat";
+    QTest::newRow("a name with a blank") << "Web Content";
+}
+
 void TestTarvosPty::unlockedHolderIsNamedAndRefused() {
-    // A program that has the device open without a lock, and reads it.
+    QFETCH(QString, name);
+    // A program that has the device open without a lock, and reads it: cat under the name.
+    const QString program = m_dir.path() + "/" + name;
+    QVERIFY(QFile::exists(program) || QFile::copy(QStandardPaths::findExecutable("cat"), program));
     QProcess holder;
-    holder.start("cat", {QString::fromStdString(m_pty->slave())});
+    holder.start(program, {QString::fromStdString(m_pty->slave())});
     QVERIFY(holder.waitForStarted());
     // Once cat has the device open.
     const QDir fds(QString("/proc/%1/fd").arg(holder.processId()));
@@ -272,11 +283,12 @@ void TestTarvosPty::unlockedHolderIsNamedAndRefused() {
         },
         3000));
     const QByteArray err = captureStderr([] { QCOMPARE(OPENCOM("COM7:9600,N,8,1"), int16_t(0)); });
-    QVERIFY2(err.contains(
-                 QString("in use by another program: cat (process %1); close that program first")
-                     .arg(holder.processId())
-                     .toLocal8Bit()),
-             err.constData());
+    QVERIFY2(
+        err.contains(QString("in use by another program: %1 (process %2); close that program first")
+                         .arg(name)
+                         .arg(holder.processId())
+                         .toLocal8Bit()),
+        err.constData());
     QCOMPARE(err.count("another program"), 1);
     holder.kill();
     holder.waitForFinished();

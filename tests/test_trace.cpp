@@ -2,8 +2,11 @@
 // The trace never blocks a library call and never fails silently: each case runs
 // tarvos_probe with TARVOS_TRACE naming it.
 #include "loglines.h"
+#include "pty.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,19 +52,41 @@ void TestTrace::unusableTraceIsReportedOnceAndNeverWaited_data() {
     QTest::newRow("FIFO without a reader") << "fifo" << QByteArray("No such device or address");
     QTest::newRow("folder that does not exist") << "missing" << QByteArray("No such file");
     QTest::newRow("a directory") << "directory" << QByteArray("Is a directory");
+    // The text would reach the board as commands.
+    QTest::newRow("a serial line") << "terminal" << QByteArray("is a character device");
+    QTest::newRow("the null device") << "null" << QByteArray("is a character device");
+    // Not followed: as root, a link that another user put there would name any file.
+    QTest::newRow("a link to a file") << "link" << QByteArray("is a symbolic link");
+    QTest::newRow("a dangling link") << "dangling" << QByteArray("is a symbolic link");
 }
 
 void TestTrace::unusableTraceIsReportedOnceAndNeverWaited() {
     QFETCH(QString, kind);
     QFETCH(QByteArray, why);
     QString path = m_dir.path() + "/" + kind;
+    const QString target = m_dir.path() + "/target-of-" + kind;
+    Pty pty;
     if (kind == "fifo")
         QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
     else if (kind == "missing")
         path += "/no/trace.log";
-    else
+    else if (kind == "terminal")
+        path = QString::fromStdString(pty.slave());
+    else if (kind == "null")
+        path = "/dev/null";
+    else if (kind == "link" || kind == "dangling") {
+        if (kind == "link")
+            QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, path));
+    } else
         QVERIFY(QDir().mkdir(path));
     const Run r = probe(path);
+    if (kind == "terminal")
+        QCOMPARE(pty.read(1, std::chrono::milliseconds(100)), QByteArray());
+    if (kind == "link")
+        QCOMPARE(QFileInfo(target).size(), 0);
+    if (kind == "dangling")
+        QVERIFY(!QFile::exists(target));
     QVERIFY2(r.finished, "the probe hung on its trace");
     QCOMPARE(r.out, QByteArray("OPENCOM -> 0\n"));
     // One line about the trace (beside the open failure's own), naming it and why.
