@@ -159,12 +159,15 @@ int main(int argc, char *argv[]) {
         // Not echoed: the control character would reach the terminal.
         if (const std::string why = whyNotMappable(args[2]); !why.empty())
             return badInput("the device given " + why);
-        // A file that is named like a port is still no port: the kind of file comes first.
+        // The kernel's console is refused by its name, whatever the file; otherwise a file
+        // that is named like a port is still no port: the kind of file comes first.
+        const std::string why = tree.whyNotSerial(args[2]);
+        if (why == tarvos::kKernelConsoleReason)
+            return badInput(args[2] + " " + why);
         const std::string onTree =
             args[2].starts_with("/") && root != "/" ? root + args[2] : args[2];
         if (struct stat st{}; ::stat(onTree.c_str(), &st) == 0 && !S_ISCHR(st.st_mode))
             return badInput(args[2] + " " + tarvos::whyNotSerial(onTree));
-        const std::string why = tree.whyNotSerial(args[2]);
         if (!why.empty())
             return badInput(args[2] + " " + why);
         device = tree.stableName(args[2]);

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # tarvos-ports and the kernel's console, on a fixture tree: a UART that the console uses is
-# listed as not usable and cannot be mapped; a UART beside it can.
-# Usage: ports_console.sh TARVOS_PORTS
+# listed as not usable and cannot be mapped, whatever its file; a UART beside it can (a link to
+# a simulator's pseudo-terminal, so that it is a character device).
+# Usage: ports_console.sh TARVOS_PORTS TINY13_SIM
 set -euo pipefail
-ports=$1
+ports=$1 sim=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/simulator.sh
+. "$(dirname "$0")/simulator.sh"
 root=$work/root
 export XDG_CONFIG_HOME=$work/config TARVOS_SYSTEM_PORTS=$work/system-ports
 map=$XDG_CONFIG_HOME/tarvos/ports
@@ -19,6 +23,9 @@ for d in ttyS0 ttyS1; do
     ln -s "$root/sys/devices/platform/serial8250" "$root/sys/class/tty/$d/device"
     echo 4 >"$root/sys/class/tty/$d/type"
 done
+rm "$root/dev/ttyS1"
+start_simulator "$sim" --baud 0
+ln -s "$device" "$root/dev/ttyS1"
 # console=tty0 console=ttyS0 at boot.
 echo "tty0 ttyS0" >"$root/sys/class/tty/console/active"
 
