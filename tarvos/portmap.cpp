@@ -51,7 +51,8 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem)
         return std::nullopt;
     }
     const std::string_view device = trimmed(line.substr(equals + 1));
-    if (device.empty() || device.front() != '/') {
+    // "sim": the simulated board inside the library.
+    if (device.empty() || (device.front() != '/' && device != "sim")) {
         problem = "the device of " + std::string(name) + " must be an absolute path";
         return std::nullopt;
     }
