@@ -39,7 +39,7 @@ struct SimPort::Board {
 
     void log(Clock::time_point at, const std::string &event) {
         std::string why;
-        if (file.isOpen() && !file.append(logline::format(at, event), why) && !complained) {
+        if (file && !file->append(logline::format(at, event), why) && !complained) {
             complained = true;
             std::fprintf(stderr, "tarvos: the simulated board's log cannot be written: %s\n",
                          why.c_str());
@@ -49,7 +49,8 @@ struct SimPort::Board {
 
     BoardModel model;
     BoardProtocol protocol;
-    TraceFile file;
+    std::string logPath;
+    std::unique_ptr<TraceFile> file; // open while the port is: Windows keeps an open file
     bool complained = false;
     Clock::time_point epoch = Clock::now(); // the model's time zero
 };
@@ -64,12 +65,9 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
     close();
     const char *variable = std::getenv("TARVOS_SIM");
     const std::string text = variable ? variable : "";
-    auto fail = [&](const std::string &reason) {
-        std::fprintf(stderr,
-                     "tarvos: cannot open COM%d (%s, named by %s): %s; give TARVOS_SIM "
-                     "tiny13-sim's board options, such as --adc2 512 --silent, or leave it "
-                     "unset\n",
-                     settings.port, name.device.c_str(), name.setting.c_str(), reason.c_str());
+    auto fail = [&](const std::string &reason, const char *advice) {
+        std::fprintf(stderr, "tarvos: cannot open COM%d (%s, named by %s): %s; %s\n", settings.port,
+                     name.device.c_str(), name.setting.c_str(), reason.c_str(), advice);
         return false;
     };
     // The board stays on from one open to the next (its PWM setting, its filter), as a board
@@ -78,13 +76,21 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
         std::string error;
         const auto options = parseBoardOptions(text, error);
         if (!options)
-            return fail("TARVOS_SIM=" + text + ": " + error);
-        auto board = std::make_unique<Board>(*options);
-        std::string why;
-        if (!options->logPath.empty() && !board->file.open(options->logPath, why))
-            return fail("the board's log " + options->logPath + " cannot be opened: " + why);
-        m_board = std::move(board);
+            return fail("TARVOS_SIM=" + text + ": " + error,
+                        "give TARVOS_SIM tiny13-sim's board options, such as --adc2 512 "
+                        "--silent, or leave it unset");
+        m_board = std::make_unique<Board>(*options);
+        m_board->logPath = options->logPath;
         m_boardOptions = text;
+    }
+    if (!m_board->logPath.empty()) {
+        auto file = std::make_unique<TraceFile>();
+        std::string why;
+        if (!file->open(m_board->logPath, why))
+            return fail("TARVOS_SIM=" + text + ": the board's log " + m_board->logPath +
+                            " cannot be opened: " + why,
+                        "name a file in a folder that exists and that you may write to");
+        m_board->file = std::move(file);
     }
     // A start bit, the data bits, the parity bit if any, the stop bits.
     const int bits = 1 + settings.dataBits + (settings.parity == 'N' ? 0 : 1) + settings.stopBits;
@@ -111,6 +117,7 @@ void SimPort::close() {
     m_toBoard.clear();
     m_received.clear();
     m_board->log(now, "hangup");
+    m_board->file.reset();
     m_open = false;
 }
 

@@ -49,6 +49,11 @@ public:
 #endif
     }
 
+    // Closed before its folder goes: Windows removes no file that is open.
+    ~Board() {
+        CLOSECOM();
+    }
+
     QList<LogLine> log() const {
         return readLogLines(m_log);
     }

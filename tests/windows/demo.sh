@@ -24,8 +24,9 @@ demo=$dist/tiny13-panel-demo.exe
 
 [ -f "$demo" ] || fail "the zip holds no tiny13-panel-demo.exe"
 # Subsystem 2 is the Windows GUI: started from the Start menu, no console window opens.
-objdump -p "$demo" | grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' ||
-    fail "tiny13-panel-demo.exe is not a GUI program: $(objdump -p "$demo" | grep Subsystem)"
+subsystem=$(objdump -p "$demo" | grep '^Subsystem')
+grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$subsystem" ||
+    fail "tiny13-panel-demo.exe is not a GUI program: $subsystem"
 
 start_xvfb
 trap cleanup EXIT
