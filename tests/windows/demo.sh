@@ -60,4 +60,8 @@ adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
 [ "$adc2" -ge 3 ] || fail "ADC2 did not move: $adc2 distinct readings"
 "$logtool" events "$board" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
     fail "start bytes: $("$logtool" events "$board" | grep '^in ' | head -n 3 | tr '\n' ' ')"
+# Tick time: from each CLEARBUFFER to the tick's last READBYTE, in the library's own trace.
+ticktimes=$("$logtool" tick-times "$work/trace.log" | sort -n)
+tick=$(sed -n "$(( ($(wc -l <<<"$ticktimes") + 1) / 2 ))p" <<<"$ticktimes")
+echo "FIGURE windows demo: median tick time $tick ms on the board inside tarvos.dll (the wire: 14.58 ms)"
 echo "windows demo: the launcher started the panel, live readings from the board inside tarvos.dll"
