@@ -18,10 +18,14 @@ constexpr const char *kUsage =
     "usage: tarvos-ports [--system] [list | set N DEVICE | unset N]\n"
     "Lists the serial devices present and the COM numbers mapped to them (the default), maps\n"
     "COM N to DEVICE (set; its stable /dev/serial/by-id/ name is written when it has one), or\n"
-    "removes the mapping of COM N (unset). The user's map is $XDG_CONFIG_HOME/tarvos/ports\n"
+    "removes the mapping of COM N (unset); DEVICE sim is the simulated board inside the serial\n"
+    "library. The user's map is $XDG_CONFIG_HOME/tarvos/ports\n"
     "(~/.config/tarvos/ports); --system works on the system's map, /etc/tarvos/ports, as root.\n"
     "The panel reads the maps at every press of \"Open COM\"; TARVOS_COM<n> overrides both.\n"
     "Exit status: 0 done, 1 the map could not be written, 2 bad input.\n";
+
+// The device name of the simulated board inside the library: no device to look for.
+constexpr const char *kSim = "sim";
 
 int badInput(const std::string &what) {
     std::fprintf(stderr, "tarvos-ports: %s\n%s", what.c_str(), kUsage);
@@ -67,7 +71,16 @@ int list(const Maps &maps, const DeviceTree &tree) {
     bool header = false;
     for (const auto *map : {&maps.user, &maps.system}) {
         for (const auto &e : map->entries) {
-            if (tree.exists(e.device))
+            if (e.device == kSim) {
+                std::printf("COM%d = sim: the simulated board inside the serial library (%s:%d)\n",
+                            e.port, map->path.c_str(), e.line);
+                continue;
+            }
+        }
+    }
+    for (const auto *map : {&maps.user, &maps.system}) {
+        for (const auto &e : map->entries) {
+            if (e.device == kSim || tree.exists(e.device))
                 continue;
             if (!header)
                 std::printf("Mappings whose device is absent:\n");
@@ -132,7 +145,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     std::string device;
-    if (command == "set") {
+    if (command == "set" && args[2] == kSim) {
+        device = kSim;
+    } else if (command == "set") {
         const std::string why = tree.whyNotSerial(args[2]);
         if (!why.empty())
             return badInput(args[2] + " " + why);
