@@ -24,9 +24,6 @@ constexpr const char *kUsage =
     "The panel reads the maps at every press of \"Open COM\"; TARVOS_COM<n> overrides both.\n"
     "Exit status: 0 done, 1 the map could not be written, 2 bad input.\n";
 
-// The device name of the simulated board inside the library: no device to look for.
-constexpr const char *kSim = "sim";
-
 int badInput(const std::string &what) {
     std::fprintf(stderr, "tarvos-ports: %s\n%s", what.c_str(), kUsage);
     return 2;
@@ -71,7 +68,7 @@ int list(const Maps &maps, const DeviceTree &tree) {
     bool header = false;
     for (const auto *map : {&maps.user, &maps.system}) {
         for (const auto &e : map->entries) {
-            if (e.device == kSim) {
+            if (e.device == tarvos::kSimDevice) {
                 std::printf("COM%d = sim: the simulated board inside the serial library (%s:%d)\n",
                             e.port, map->path.c_str(), e.line);
                 continue;
@@ -80,7 +77,7 @@ int list(const Maps &maps, const DeviceTree &tree) {
     }
     for (const auto *map : {&maps.user, &maps.system}) {
         for (const auto &e : map->entries) {
-            if (e.device == kSim || tree.exists(e.device))
+            if (e.device == tarvos::kSimDevice || tree.exists(e.device))
                 continue;
             if (!header)
                 std::printf("Mappings whose device is absent:\n");
@@ -145,8 +142,8 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     std::string device;
-    if (command == "set" && args[2] == kSim) {
-        device = kSim;
+    if (command == "set" && args[2] == tarvos::kSimDevice) {
+        device = tarvos::kSimDevice;
     } else if (command == "set") {
         const std::string why = tree.whyNotSerial(args[2]);
         if (!why.empty())

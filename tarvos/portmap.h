@@ -15,6 +15,9 @@
 
 namespace tarvos {
 
+// The device name of the simulated board inside the library: no file, no device.
+inline constexpr std::string_view kSimDevice = "sim";
+
 struct MapEntry {
     int port = 0;
     std::string device;

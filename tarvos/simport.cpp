@@ -3,6 +3,7 @@
 
 #include "boardoptions.h"
 #include "logline.h"
+#include "trace.h"
 #include "tracefile.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
         std::string error;
         const auto options = parseBoardOptions(text, error);
         if (!options)
-            return fail("TARVOS_SIM=" + text + ": " + error,
+            return fail("TARVOS_SIM=" + quoted(text.c_str()) + ": " + error,
                         "give TARVOS_SIM tiny13-sim's board options, such as --adc2 512 "
                         "--silent, or leave it unset");
         m_board = std::make_unique<Board>(*options);
@@ -87,8 +88,8 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
         auto file = std::make_unique<TraceFile>();
         std::string why;
         if (!file->open(m_board->logPath, why))
-            return fail("TARVOS_SIM=" + text + ": the board's log " + m_board->logPath +
-                            " cannot be opened: " + why,
+            return fail("TARVOS_SIM=" + quoted(text.c_str()) + ": the board's log " +
+                            m_board->logPath + " cannot be opened: " + why,
                         "name a file in a folder that exists and that you may write to");
         m_board->file = std::move(file);
     }

@@ -13,15 +13,14 @@
 
 namespace tarvos {
 
-// The simulated board of tiny13-sim in this process, for a COM port whose device is "sim": the
-// same model and protocol, behind a line that takes each byte's time at the port's rate. No
-// thread: the board takes a byte at the moment its stop bit would reach it, worked out when
-// the caller next looks, so that its readings and the replies' arrival are those of a wire.
+// The simulated board of tiny13-sim in this process, for a COM port whose device is
+// kSimDevice: the same model and protocol, behind a line that takes each byte's time at the
+// port's rate. No thread: the board takes a byte at the moment its stop bit would reach it,
+// worked out when the caller next looks, so that its readings and the replies' arrival are
+// those of a wire.
 // Its operations are SerialPort's, and as harmless while closed.
 class SimPort {
 public:
-    static constexpr const char *kDevice = "sim";
-
     SimPort();
     SimPort(const SimPort &) = delete;
     SimPort &operator=(const SimPort &) = delete;

@@ -3,6 +3,7 @@
 #include "tarvos.h"
 
 #include "logline.h"
+#include "portmap.h"
 #include "serialport.h"
 #include "simport.h"
 #include "trace.h"
@@ -51,9 +52,8 @@ int16_t OPENCOM(const char *settings) {
     if (settings) {
         if (auto parsed = tarvos::parseSettings(settings)) {
             const tarvos::PortName name = tarvos::SerialPort::nameFor(parsed->port);
-            const bool opened = name.device == tarvos::SimPort::kDevice
-                                    ? board().open(*parsed, name)
-                                    : port().open(*parsed);
+            const bool opened = name.device == tarvos::kSimDevice ? board().open(*parsed, name)
+                                                                  : port().open(*parsed);
             result = opened ? 1 : 0;
         } else {
             std::fprintf(stderr,
