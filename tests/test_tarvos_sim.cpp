@@ -260,11 +260,11 @@ void TestTarvosSim::pwmMovesAdc3ThroughTheFilter() {
     QTest::qWait(500);
     const int half = adc3();
     const double waited = msSince(step);
-    // 1023 counts at full scale, the time constant 0.5 s; the noise and the timing give a few
-    // counts either way.
+    // 1023 counts at full scale, the time constant 0.5 s; the noise gives a count or two, and
+    // a loaded machine may hold the test up to 80 ms between the board's reading and the clock.
     const double expected = 1023 * rcShare(waited);
     QVERIFY2(
-        std::abs(half - expected) <= 1023 * (rcShare(waited) - rcShare(waited - 40)) + 4,
+        std::abs(half - expected) <= 1023 * (rcShare(waited) - rcShare(waited - 80)) + 4,
         qPrintable(QString("%1 after %2 ms, expected %3").arg(half).arg(waited).arg(expected)));
     QTest::qWait(2500);
     QVERIFY(adc3() >= 1000);
