@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -309,6 +310,44 @@ void sideBySide(int rounds, int ticks) {
     }
 }
 
+// The panel's tick on the board inside the library (COM3 named "sim") beside the same tick on
+// tiny13-sim over a pty, sleeping and spinning, in interleaved rounds of fresh processes.
+void inLibraryBoard(int rounds, int ticks) {
+    const Runner ours = runners().front();
+    qputenv("TARVOS_SIM", reference::kSimArgs.join(' ').toLocal8Bit());
+    const char *names[] = {"board in the library", "tiny13-sim, sleeping", "tiny13-sim, spinning"};
+    std::vector<RunResult> all(3);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            std::unique_ptr<SimProcess> sim;
+            if (i > 0)
+                sim = std::make_unique<SimProcess>(
+                    reference::kSimArgs + (i == 2 ? QStringList{"--pace", "spin"} : QStringList{}));
+            const RunResult r = runRunner(ours, sim ? sim->device() : QString("sim"), ticks);
+            all[i].ran |= r.ran;
+            all[i].ms.insert(all[i].ms.end(), r.ms.begin(), r.ms.end());
+            all[i].bad += r.bad;
+            all[i].cpu += r.cpu;
+        }
+    }
+    qunsetenv("TARVOS_SIM");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!all[i].ran || all[i].ms.empty()) {
+            row("tick (ms), ratio to wire", names[i], "did not run");
+            continue;
+        }
+        row("tick (ms), ratio to wire", names[i],
+            spread(all[i].ms) + QString(", CPU %1 ms, %2 bad")
+                                    .arg(1000 * all[i].cpu / all[i].ms.size(), 0, 'f', 3)
+                                    .arg(all[i].bad));
+    }
+    if (!all[0].ms.empty() && !all[1].ms.empty() && !all[2].ms.empty())
+        row("tick median, in-library / pty", "sleeping, spinning",
+            QString("%1, %2")
+                .arg(percentile(all[0].ms, 0.5) / percentile(all[1].ms, 0.5), 0, 'f', 3)
+                .arg(percentile(all[0].ms, 0.5) / percentile(all[2].ms, 0.5), 0, 'f', 3));
+}
+
 // CPU a tick while a silent board makes every read wait for its time-out.
 void silentCpu(int ticks) {
     for (const Runner &r : runners()) {
@@ -405,6 +444,7 @@ int main(int argc, char *argv[]) {
 
     const int ticks = quick ? 60 : 300;
     sideBySide(quick ? 2 : 5, quick ? 30 : 100);
+    inLibraryBoard(quick ? 2 : 5, quick ? 30 : 100);
     adapters(quick ? 20 : 100);
     syscalls(50);
     silentCpu(quick ? 1 : 3);

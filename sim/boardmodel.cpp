@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -53,6 +54,6 @@ int BoardModel::freq(Seconds now) {
     if (m_options.freq)
         return *m_options.freq;
     // A slow wander of a few counts around the centre.
-    const double wander = 3 * std::sin(now.count() * 2 * M_PI / 37.0);
+    const double wander = 3 * std::sin(now.count() * 2 * std::numbers::pi / 37.0);
     return std::max(0, static_cast<int>(std::lround(kFrequencyCentre + wander)) + noise());
 }

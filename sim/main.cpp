@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // tiny13-sim: a simulated Tiny13 board on a pseudo-terminal.
+#include "boardoptions.h"
 #include "simulator.h"
 
 #include <cerrno>
@@ -82,9 +83,11 @@ int main(int argc, char *argv[]) {
                                   {nullptr, 0, nullptr, 0}};
 
     Simulator::Options options;
+    BoardOptions board;
     int opt;
+    int index = 0;
     opterr = 0;
-    while ((opt = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+    while ((opt = getopt_long(argc, argv, "", longOptions, &index)) != -1) {
         long v = 0;
         bool ok = true;
         switch (opt) {
@@ -95,27 +98,17 @@ int main(int argc, char *argv[]) {
             options.logPath = optarg;
             break;
         case kAdc2:
-            ok = number(optarg, 0, 65535, v);
-            options.model.adc2 = int(v);
-            break;
         case kAdc3:
-            ok = number(optarg, 0, 65535, v);
-            options.model.adc3 = int(v);
-            break;
         case kFreq:
-            ok = number(optarg, 0, 65535, v);
-            options.model.freq = int(v);
-            break;
         case kSeed:
-            ok = number(optarg, 0, 4294967295L, v);
-            options.model.seed = unsigned(v);
+        case kSilent:
+        case kStray:
+        case kCut:
+            ok = applyBoardOption(longOptions[index].name, optarg ? optarg : "", board);
             break;
         case kBaud:
             ok = number(optarg, 0, 4000000, v);
             options.baud = int(v);
-            break;
-        case kSilent:
-            options.faults.silent = true;
             break;
         case kLatency: {
             char *end = nullptr;
@@ -127,14 +120,6 @@ int main(int argc, char *argv[]) {
         case kPace:
             ok = std::string(optarg) == "sleep" || std::string(optarg) == "spin";
             options.spin = std::string(optarg) == "spin";
-            break;
-        case kStray:
-            ok = number(optarg, 1, 1000000, v);
-            options.faults.strayEvery = int(v);
-            break;
-        case kCut:
-            ok = number(optarg, 1, 1000000, v);
-            options.faults.cutEvery = int(v);
             break;
         case kHelp:
             usage(stdout);
@@ -164,6 +149,8 @@ int main(int argc, char *argv[]) {
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    options.model = board.model;
+    options.faults = board.faults;
     Simulator sim(options);
     if (!sim.start())
         return 1;

@@ -20,7 +20,8 @@ constexpr const char *kUsage =
     "usage: tarvos-ports [--system] [list | set N DEVICE | unset N]\n"
     "Lists the serial devices present and the COM numbers mapped to them (the default), maps\n"
     "COM N to DEVICE (set; its stable /dev/serial/by-id/ name is written when it has one), or\n"
-    "removes the mapping of COM N (unset). The user's map is $XDG_CONFIG_HOME/tarvos/ports\n"
+    "removes the mapping of COM N (unset); DEVICE sim is the simulated board inside the serial\n"
+    "library. The user's map is $XDG_CONFIG_HOME/tarvos/ports\n"
     "(~/.config/tarvos/ports); --system works on the system's map, /etc/tarvos/ports, as root.\n"
     "The panel reads the maps at every press of \"Open COM\"; TARVOS_COM<n> overrides both.\n"
     "Exit status: 0 done, 1 a map could not be read or written (or the mapping to remove is\n"
@@ -70,7 +71,16 @@ int list(const Maps &maps, const DeviceTree &tree) {
     bool header = false;
     for (const auto *map : {&maps.user, &maps.system}) {
         for (const auto &e : map->entries) {
-            if (tree.exists(e.device))
+            if (e.device == tarvos::kSimDevice) {
+                std::printf("COM%d = sim: the simulated board inside the serial library (%s:%d)\n",
+                            e.port, map->path.c_str(), e.line);
+                continue;
+            }
+        }
+    }
+    for (const auto *map : {&maps.user, &maps.system}) {
+        for (const auto &e : map->entries) {
+            if (e.device == tarvos::kSimDevice || tree.exists(e.device))
                 continue;
             if (!header)
                 std::printf("Mappings whose device is absent:\n");
@@ -155,7 +165,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     std::string device;
-    if (command == "set") {
+    if (command == "set" && args[2] == tarvos::kSimDevice) {
+        device = tarvos::kSimDevice;
+    } else if (command == "set") {
         // Not echoed: the control character would reach the terminal.
         if (const std::string why = whyNotMappable(args[2]); !why.empty())
             return badInput("the device given " + why);

@@ -83,7 +83,7 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem)
         return std::nullopt;
     }
     const std::string_view device = trimmed(line.substr(equals + 1));
-    if (device.empty() || device.front() != '/') {
+    if (device.empty() || (device.front() != '/' && device != kSimDevice)) {
         problem = "the device of " + std::string(name) + " must be an absolute path";
         return std::nullopt;
     }

@@ -4,9 +4,9 @@
 // The port map: which device COM<n> names on a system without COM names. One mapping a line,
 //   COM3 = /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
 // blank lines and lines starting with # allowed, spaces around = optional, n from 1 to 255,
-// the device an absolute path. The user's map is $XDG_CONFIG_HOME/tarvos/ports
-// (~/.config/tarvos/ports without it), the system's /etc/tarvos/ports ($TARVOS_SYSTEM_PORTS
-// names another, for tests and unusual installs).
+// the device an absolute path, or sim: the simulated board inside the library. The user's map
+// is $XDG_CONFIG_HOME/tarvos/ports (~/.config/tarvos/ports without it), the system's
+// /etc/tarvos/ports ($TARVOS_SYSTEM_PORTS names another, for tests and unusual installs).
 
 #include <cstddef>
 #include <optional>
@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace tarvos {
+
+// The device name of the simulated board inside the library: no file, no device.
+inline constexpr std::string_view kSimDevice = "sim";
 
 struct MapEntry {
     int port = 0;

@@ -3,7 +3,9 @@
 #include "tarvos.h"
 
 #include "logline.h"
+#include "portmap.h"
 #include "serialport.h"
+#include "simport.h"
 #include "trace.h"
 
 #include <chrono>
@@ -16,6 +18,18 @@ namespace {
 tarvos::SerialPort &port() {
     static tarvos::SerialPort instance;
     return instance;
+}
+
+tarvos::SimPort &board() {
+    static tarvos::SimPort instance;
+    return instance;
+}
+
+// The calls go to the in-process board while it is the open port, to the device otherwise.
+template <typename F> decltype(auto) withPort(F f) {
+    if (board().isOpen())
+        return f(board());
+    return f(port());
 }
 
 tarvos::Trace &trace() {
@@ -33,10 +47,14 @@ extern "C" {
 
 int16_t OPENCOM(const char *settings) {
     port().close();
+    board().close();
     int16_t result = 0;
     if (settings) {
         if (auto parsed = tarvos::parseSettings(settings)) {
-            result = port().open(*parsed) ? 1 : 0;
+            const tarvos::PortName name = tarvos::SerialPort::nameFor(parsed->port);
+            const bool opened = name.device == tarvos::kSimDevice ? board().open(*parsed, name)
+                                                                  : port().open(*parsed);
+            result = opened ? 1 : 0;
         } else {
             std::fprintf(stderr,
                          "tarvos: %s is not a port setting; expected "
@@ -51,11 +69,13 @@ int16_t OPENCOM(const char *settings) {
 
 void CLOSECOM(void) {
     port().close();
+    board().close();
     trace().write("CLOSECOM");
 }
 
 void TIMEOUTS(int16_t ms) {
     port().setTimeout(std::chrono::milliseconds(ms < 0 ? 0 : ms));
+    board().setTimeout(std::chrono::milliseconds(ms < 0 ? 0 : ms));
     if (trace().openIfAsked())
         trace().write("TIMEOUTS", num(ms));
 }
@@ -65,20 +85,20 @@ void TIMEINIT(void) {
 }
 
 void DTR(int16_t on) {
-    port().setDtr(on != 0);
+    withPort([on](auto &p) { p.setDtr(on != 0); });
     if (trace().openIfAsked())
         trace().write("DTR", num(on));
 }
 
 void RTS(int16_t on) {
-    port().setRts(on != 0);
+    withPort([on](auto &p) { p.setRts(on != 0); });
     if (trace().openIfAsked())
         trace().write("RTS", num(on));
 }
 
 void DELAY(double ms) {
     // The pause is a gap on the wire: what was sent before it leaves first.
-    port().drainOutput();
+    withPort([](auto &p) { p.drainOutput(); });
     if (std::isfinite(ms) && ms > 0)
         tarvos::SerialPort::pause(std::chrono::duration<double, std::milli>(ms));
     if (trace().openIfAsked())
@@ -87,20 +107,20 @@ void DELAY(double ms) {
 
 void SENDBYTE(int16_t value) {
     if (value >= 0 && value <= 255)
-        port().sendByte(static_cast<std::uint8_t>(value));
+        withPort([value](auto &p) { p.sendByte(static_cast<std::uint8_t>(value)); });
     if (trace().openIfAsked())
-        trace().write("SENDBYTE", num(value), port().isOpen() ? "" : "no port");
+        trace().write("SENDBYTE", num(value), port().isOpen() || board().isOpen() ? "" : "no port");
 }
 
 int16_t READBYTE(void) {
-    const int16_t value = static_cast<int16_t>(port().readByte());
+    const int16_t value = static_cast<int16_t>(withPort([](auto &p) { return p.readByte(); }));
     if (trace().openIfAsked())
         trace().write("READBYTE", {}, num(value));
     return value;
 }
 
 void CLEARBUFFER(void) {
-    port().clearBuffer();
+    withPort([](auto &p) { p.clearBuffer(); });
     trace().write("CLEARBUFFER");
 }
 

@@ -18,6 +18,27 @@
  * and # comments; a bad line is reported once on standard error and skipped.
  * tarvos-ports lists the serial devices present and sets the user's map.
  *
+ * The device "sim" (TARVOS_COM3=sim, or "COM3 = sim" in a map) is no device:
+ * it is tiny13-sim's simulated board inside the library, on every system. It
+ * answers as tiny13-sim does, on a line of the port's rate and frame: each
+ * byte takes its time (1.04 ms at 9600 8N1), a reply comes only once its
+ * command is whole, READBYTE waits for it as on a wire, with its time-out.
+ * The board sees DTR and RTS change when they would on the line (it answers
+ * whatever their level) and stays on from one OPENCOM to the next.
+ *   TARVOS_SIM     its options, tiny13-sim's, read at every OPENCOM, e.g.
+ *                  TARVOS_SIM="--adc2 512 --silent":
+ *                  --adc2 N, --adc3 N, --freq N  fix a reading (0 to 65535);
+ *                      unfixed they drift as tiny13-sim's do: a potentiometer
+ *                      swept, the PWM through an RC filter, a wandering 1000;
+ *                  --seed N     the noise's seed (default 1);
+ *                  --silent     never answer; --stray N, --cut N: one byte
+ *                      more, or one less, in every Nth reply;
+ *                  --log FILE   append every byte in and out, a line each,
+ *                      in tiny13-sim's log format.
+ *                  Words are separated by blanks; double quotes hold a value
+ *                  with blanks together. A bad option fails OPENCOM with one
+ *                  line on standard error; other options make a new board.
+ *
  *   TARVOS_TRACE   file to which every call is appended, one line each: the
  *                  steady clock in ms (three decimals, a decimal point in any
  *                  locale), the call, its argument and result. A regular file

@@ -22,4 +22,5 @@ case "$lib" in */usr/lib/*/tiny13-panel/libtarvos.so) ;; *) echo "FAIL: library 
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.xml
 QT_QPA_PLATFORM=xcb tests/installed_window.sh --prefix "$work/root/usr" "$build/bin/logtool" "$build/bin/screenshot_check"
+QT_QPA_PLATFORM=xcb tests/demo_window.sh --prefix "$work/root/usr" "$build/bin/logtool" "$build/bin/screenshot_check"
 echo "package: $(basename "$deb") builds, passes lintian, and runs unpacked"

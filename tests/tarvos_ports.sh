@@ -86,6 +86,14 @@ grep -qx '/dev/ttyS0' <<<"$out" || fail "the real UART is missing: $out"
 grep -q 'ttyS1' <<<"$out" && fail "the placeholder ttyS1 is listed: $out"
 grep -qx "  COM9 = /dev/gone ($map:4)" <<<"$out" || fail "the absent mapping is not listed: $out"
 
+# sim: the board inside the library, listed as such and never as an absent device.
+"$ports" --root "$root" set 5 sim >/dev/null
+grep -qx 'COM5 = sim' "$map" || fail "set 5 sim: $(cat "$map")"
+out=$("$ports" --root "$root")
+grep -qx "COM5 = sim: the simulated board inside the serial library ($map:5)" <<<"$out" || fail "sim not listed: $out"
+grep -q '  COM5 = sim' <<<"$out" && fail "sim listed as an absent device: $out"
+"$ports" --root "$root" unset 5 >/dev/null
+
 # unset removes the mapping and keeps the rest.
 "$ports" --root "$root" unset 3 >/dev/null
 [ "$(cat "$map")" = $'# my adapters\n\nCOM9 = /dev/gone' ] || fail "unset: $(cat "$map")"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "boardoptions.h"
 #include "boardprotocol.h"
 
 #include <QTest>
@@ -43,6 +44,8 @@ private slots:
     void rcFilterFollowsPwm();
     void potentiometerSweepsTheRange();
     void frequencyStaysNearItsCentre();
+    void optionText_data();
+    void optionText();
 };
 
 void TestSimProtocol::commands_data() {
@@ -140,6 +143,58 @@ void TestSimProtocol::frequencyStaysNearItsCentre() {
     BoardModel model({});
     for (double t = 0; t < 100; t += 0.7)
         QVERIFY(std::abs(model.freq(Seconds(t)) - BoardModel::kFrequencyCentre) <= 4);
+}
+
+void TestSimProtocol::optionText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("parsed"); // adc2 adc3 freq seed silent stray cut [log]; or the error
+    QTest::newRow("empty") << ""
+                           << "- - - 1 0 0 0 []";
+    QTest::newRow("readings") << "--adc2 512 --adc3 0 --freq 65535"
+                              << "512 0 65535 1 0 0 0 []";
+    QTest::newRow("faults, blanks and tabs")
+        << "  --silent\t--stray 3  --cut 1000000 --seed 4294967295 "
+        << "- - - 4294967295 1 3 1000000 []";
+    QTest::newRow("a log with blanks and backslashes")
+        << "--log \"C:\\Users\\J\u00f6rg\\My logs\\board.log\" --adc2 1"
+        << "1 - - 1 0 0 0 [C:\\Users\\J\u00f6rg\\My logs\\board.log]";
+    QTest::newRow("reading too big") << "--adc2 65536"
+                                     << "bad value --adc2 65536";
+    QTest::newRow("negative") << "--freq -1"
+                              << "bad value --freq -1";
+    QTest::newRow("stray 0") << "--stray 0"
+                             << "bad value --stray 0";
+    QTest::newRow("a sign") << "--adc3 +5"
+                            << "bad value --adc3 +5";
+    QTest::newRow("value missing") << "--seed"
+                                   << "--seed needs a value";
+    QTest::newRow("program option") << "--baud 0"
+                                    << "unknown option --baud";
+    QTest::newRow("empty log") << "--log \"\""
+                               << "--log needs a file";
+    QTest::newRow("open quote") << "--log \"x"
+                                << "a double quote is not closed";
+}
+
+void TestSimProtocol::optionText() {
+    QFETCH(QString, text);
+    QFETCH(QString, parsed);
+    std::string error;
+    const auto o = parseBoardOptions(text.toStdString(), error);
+    auto shown = [](const std::optional<int> &v) {
+        return v ? QString::number(*v) : QStringLiteral("-");
+    };
+    const QString got = o ? QStringList{shown(o->model.adc2),
+                                        shown(o->model.adc3),
+                                        shown(o->model.freq),
+                                        QString::number(o->model.seed),
+                                        QString::number(o->faults.silent),
+                                        QString::number(o->faults.strayEvery),
+                                        QString::number(o->faults.cutEvery),
+                                        "[" + QString::fromStdString(o->logPath) + "]"}
+                                .join(' ')
+                          : QString::fromStdString(error);
+    QCOMPARE(got, parsed);
 }
 
 QTEST_APPLESS_MAIN(TestSimProtocol)

@@ -23,7 +23,7 @@ start_xvfb() {
 # geometry is off by the frame under a reparenting window manager.)
 client_geometry() {
     local info
-    info=$(xwininfo -id "$1")
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
     X=$(awk -F: '/Absolute upper-left X/ {gsub(/ /, "", $2); print $2}' <<<"$info")
     Y=$(awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2}' <<<"$info")
     WIDTH=$(awk -F: '/^  Width/ {gsub(/ /, "", $2); print $2}' <<<"$info")
@@ -62,10 +62,13 @@ wait_for_window_manager() {
 # client area, and clicks "Open COM" (1395,3000 twips, 1215 x 375: its centre at (133, 212)
 # pixels).
 press_open_com() {
-    local wid
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
-    [ -n "$wid" ] || { echo "the panel's window did not appear" >&2; return 1; }
-    wait_for_window_manager "$wid"
-    client_geometry "$wid"
+    local wid deadline=$((SECONDS + 30))
+    # Under wine the first window can be replaced right after it maps: look again until the
+    # window found still stands once the window manager has it.
+    until wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1) &&
+        [ -n "$wid" ] && wait_for_window_manager "$wid" && client_geometry "$wid"; do
+        [ "$SECONDS" -lt "$deadline" ] || { echo "the panel's window did not appear" >&2; return 1; }
+        sleep 0.2
+    done
     xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
 }

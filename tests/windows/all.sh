@@ -3,7 +3,8 @@
 # Everything Windows in the test command: scripts/windows builds the library and the panel for
 # Windows (and Qt for Windows into its cache the first time) and packs the zip; then, under
 # wine, the library test, the window and logic tests, and the unzipped panel against the
-# simulator in a real window. Usage: tests/windows/all.sh LINUX_BUILD [WINDOWS_BUILD]
+# simulator in a real window, and its demo on the board inside the library.
+# Usage: tests/windows/all.sh LINUX_BUILD [WINDOWS_BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 linux=$(realpath "$1") windows=$(realpath -m "${2:-build-windows}")
@@ -17,3 +18,4 @@ work=$(tests/as_user.sh mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tests/as_user.sh unzip -q "$windows/tiny13-panel-windows-x86_64.zip" -d "$work"
 tests/as_user.sh env QT_QPA_PLATFORM=xcb tests/windows/panel.sh "$linux" "$work/tiny13-panel"
+tests/as_user.sh env QT_QPA_PLATFORM=xcb tests/windows/demo.sh "$linux" "$work/tiny13-panel"

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The menu entry's "Tiny13 Panel (Demo)" action, run as a desktop runs it: its Exec line from
+# the installed desktop file, in a clean environment whose PATH holds the installed programs,
+# in a real window under Xvfb. "Open COM" with the preset 3 must give live readings from the
+# simulated board inside the library, with no simulator process and no device.
+# Usage: demo_window.sh BUILD_DIR LOGTOOL CHECKER  (installs into a temporary prefix)
+#        demo_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
+set -euo pipefail
+here=$(dirname "$0")
+. "$here/xvfb.sh"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    kill "${XVFB_PID:-}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ "$1" = --prefix ]; then
+    prefix=$2
+    shift 2
+else
+    prefix=$work/prefix
+    cmake --install "$1" --prefix "$prefix" >/dev/null
+    shift
+fi
+logtool=$1 checker=$2
+entry=$prefix/share/applications/org.tiny13panel.Tiny13Panel.desktop
+[ -f "$entry" ] || fail "no desktop entry at $entry"
+grep -qx 'Actions=.*demo;.*' "$entry" || fail "the entry lists no demo action"
+action() { awk -v key="$1" '/^\[/ { in_demo = ($0 == "[Desktop Action demo]") }
+    in_demo && index($0, key "=") == 1 { print substr($0, length(key) + 2) }' "$entry"; }
+[ "$(action Name)" = "Tiny13 Panel (Demo)" ] || fail "the demo action is named '$(action Name)'"
+exec_line=$(action Exec)
+[ -n "$exec_line" ] || fail "the demo action has no Exec line"
+# Field codes (%f, %u, ...) would need a desktop's expansion; the demo takes none.
+case "$exec_line" in *%*) fail "unexpected field code in: $exec_line" ;; esac
+read -r -a command <<<"$exec_line"
+
+start_xvfb
+trap cleanup EXIT
+start_window_manager
+pids+=("$WM_PID")
+# The test's own additions to the user's environment: the board's log and the trace, to see
+# the line, and ADC3 fixed at the reading whose bar the screenshot checker knows. ADC2 and the
+# frequency stay the demo's own, drifting.
+sanitizer=()
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    if [ -n "${!v:-}" ]; then sanitizer+=("$v=${!v}"); fi
+done
+env -i DISPLAY="$DISPLAY" HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
+    TARVOS_SIM="--adc3 1000 --log $work/board.log" TARVOS_TRACE="$work/trace.log" "${sanitizer[@]}" \
+    "${command[@]}" >"$work/panel.log" 2>&1 &
+panel=$!
+pids+=($panel)
+press_open_com
+"$logtool" wait "$work/board.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
+"$logtool" wait "$work/board.log" "in 0x38" 3 10000 || fail "no ticks reached the board: $(cat "$work/panel.log")"
+deadline=$((SECONDS + 10))
+until import -window root "$work/live.png" &&
+    "$checker" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the readouts did not fill: $(cat "$work/check")"
+    sleep 0.2
+done
+xdotool key alt+F4
+timeout 10 tail --pid="$panel" -f /dev/null || fail "the demo panel did not close"
+wait "$panel" || fail "the demo panel exited with status $?: $(cat "$work/panel.log")"
+"$logtool" wait "$work/board.log" hangup 1 5000 || fail "closing did not close the port"
+
+"$logtool" events "$work/trace.log" >"$work/calls"
+grep -qx 'OPENCOM "COM3:9600,N,8,1" -> 1' "$work/calls" || fail "COM3 did not open: $(head -n 3 "$work/calls")"
+# Live readings: the board answered every request of the ticks, none timed out.
+! grep -qx 'READBYTE -> -1' "$work/calls" || fail "a read timed out"
+reads=$(grep -c '^READBYTE' "$work/calls")
+[ "$reads" -ge 30 ] || fail "only $reads reads"
+# The potentiometer on ADC2 turns: its readings differ from tick to tick.
+adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
+    n > 0 && /^READBYTE -> / { v = v * 256 + $3; if (--n == 0) print v }' "$work/calls" | sort -u | wc -l)
+[ "$adc2" -ge 3 ] || fail "ADC2 did not move: $adc2 distinct readings"
+"$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
+    fail "start bytes: $(# The potentiometer on ADC2 turns: its readings differ from tick to tick.
+adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
+    n > 0 && /^READBYTE -> / { v = v * 256 + $3; if (--n == 0) print v }' "$work/calls" | sort -u | wc -l)
+[ "$adc2" -ge 3 ] || fail "ADC2 did not move: $adc2 distinct readings"
+"$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
+echo "demo: the menu's demo action opened a panel with live readings from the board in the library"
