@@ -58,9 +58,11 @@ void reportOpenFailure(int port, const PortName &name, DWORD error, const std::s
 bool setTimeouts(HANDLE h, DWORD readTotal, DWORD writeTotal) {
     // A read returns when its total time-out runs out or the bytes asked for are in; the
     // library asks only for bytes already waiting, or for one. (wine ignores the
-    // MAXDWORD/MAXDWORD/T "return on the first byte" setting, so it is not used.)
+    // MAXDWORD/MAXDWORD/T "return on the first byte" setting, so it is not used.) All zero
+    // would mean no time-out at all to Windows: a time-out of 0 is the "return at once with
+    // what is there" form, MAXDWORD/0/0.
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = 0;
+    t.ReadIntervalTimeout = readTotal == 0 ? MAXDWORD : 0;
     t.ReadTotalTimeoutMultiplier = 0;
     t.ReadTotalTimeoutConstant = readTotal;
     t.WriteTotalTimeoutMultiplier = 0;
