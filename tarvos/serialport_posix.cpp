@@ -70,8 +70,8 @@ std::string adviceFor(int error, const PortName &name) {
 void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason) {
     const std::string source = name.setting.empty() ? "the default for COM" + std::to_string(port)
                                                     : "named by " + name.setting;
-    std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, name.device.c_str(),
-                 source.c_str(), reason.c_str(), adviceFor(error, name).c_str());
+    tellFailure("cannot open COM" + std::to_string(port) + " (" + name.device + ", " + source +
+                "): " + reason + "; " + adviceFor(error, name));
 }
 
 } // namespace

@@ -107,6 +107,18 @@ TARVOS_API int16_t READBYTE(void);
  * No port open: does nothing. */
 TARVOS_API void CLEARBUFFER(void);
 
+/*
+ * Beside the ten, and optional: older builds of the library lack it, so a
+ * caller looks it up by name and does without it when it is not there.
+ *
+ * Why the last OPENCOM returned 0, as one line of UTF-8 text that a user can
+ * act on: the port, the reason and what to do; the same words as the line on
+ * standard error, without its "tarvos: ". Empty before the first OPENCOM and
+ * after one that opened the port. The text stays valid until the next OPENCOM.
+ * Works with or without a port.
+ */
+TARVOS_API const char *LASTERROR(void);
+
 #ifdef __cplusplus
 }
 #endif
