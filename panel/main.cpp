@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
+#include "qttranslations.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
+    installQtTranslations();
 
     Form1 window;
     if (const QScreen *screen = QGuiApplication::primaryScreen())

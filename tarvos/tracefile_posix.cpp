@@ -2,6 +2,7 @@
 #include "tracefile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,11 @@ namespace tarvos {
 TraceFile::~TraceFile() {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+std::string TraceFile::pathFromEnvironment() {
+    const char *path = std::getenv("TARVOS_TRACE");
+    return path ? path : "";
 }
 
 bool TraceFile::open(const std::string &path, std::string &why) {
