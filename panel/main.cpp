@@ -6,7 +6,16 @@
 #include <QApplication>
 #include <QScreen>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 int main(int argc, char *argv[]) {
+#ifdef Q_OS_WIN
+    // Held until the process ends: the installer and the uninstaller look for it and refuse
+    // to replace or remove a running panel.
+    CreateMutexW(nullptr, FALSE, L"Tiny13PanelRunning");
+#endif
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
     installQtTranslations();
