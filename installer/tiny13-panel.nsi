@@ -10,7 +10,9 @@
 Unicode true
 ; A 64-bit stub: a 32-bit one cannot run on a 64-bit-only system (wine64 among them).
 Target amd64-unicode
-SetCompressor /SOLID lzma
+; lzma takes 20 s on one core; a test's throwaway installer may pass -DCOMPRESSOR=zlib.
+!define /ifndef COMPRESSOR "/SOLID lzma"
+SetCompressor ${COMPRESSOR}
 ManifestDPIAware true
 
 !define PRODUCT "Tiny13 Panel"

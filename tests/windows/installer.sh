@@ -155,7 +155,7 @@ export TINY13_SIGN_PKCS12=$work/test.p12 TINY13_SIGN_PASSWORD=test
 cp -r "$windows/dist/tiny13-panel" "$work/old"
 "$root/scripts/windows-sign" "$work/old/tiny13-panel.exe"
 "$root/scripts/windows-sign" "$work/old/tarvos.dll"
-makensis -V2 -DVERSION=0.9 -DDIST="$work/old" -DICON="$windows/panel/icons/tiny13-panel.ico" \
+makensis -V2 -DCOMPRESSOR=zlib -DVERSION=0.9 -DDIST="$work/old" -DICON="$windows/panel/icons/tiny13-panel.ico" \
     -DFILELIST="$windows/dist/uninstall-files.nsh" -DOUTFILE="$work/old-setup.exe" \
     -DSIGN="$root/scripts/windows-sign" "$root/installer/tiny13-panel.nsi" >/dev/null
 unset TINY13_SIGN_PKCS12 TINY13_SIGN_PASSWORD

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The serial library as a Windows program sees it, run under wine by tarvos_wine.sh: loads
+// The serial library as a Windows program sees it, run under wine by library.sh: loads
 // tarvos.dll by name and runs against Linux pseudo-terminals mapped as COM ports
 // (TARVOS_COM7: a peer that sends every byte back; TARVOS_COM8: one that sends it back after
 // 150 ms; TARVOS_COM9: one that hangs up after 3 bytes). Prints a PASS or FAIL line for each
