@@ -23,6 +23,9 @@
  *                  locale), the call, its argument and result. Opening and
  *                  writing it never block; a trace that cannot be opened or
  *                  written is said once on standard error and dropped.
+ *                  On Windows the path may hold any letters, and quotes around
+ *                  the whole value (as cmd's set TARVOS_TRACE="..." leaves
+ *                  them) are taken off.
  */
 #ifndef TARVOS_H
 #define TARVOS_H
