@@ -34,8 +34,10 @@ struct Library {
 #define TINY13_SLOT(name) decltype(&::name) name = nullptr;
     TARVOS_OPERATIONS(TINY13_SLOT)
 #undef TINY13_SLOT
+    decltype(&::LASTERROR) LASTERROR = nullptr; // optional
     bool loaded = false;
     std::string path;
+    QString problem; // why it is not loaded, for the user
     // Kept to the end of the process; destroying a QLibrary does not unload it.
     std::unique_ptr<QLibrary> file;
 };
@@ -44,6 +46,8 @@ struct Library {
 // stand-ins use), the program's own folder, the installed library folder (relative to the
 // program, then as configured). The system's search comes last, so a stale copy in the system
 // library path never shadows the program's own.
+// On Windows the library lives beside the program, as its DLLs do: there is no installed
+// library folder.
 QStringList candidateFolders() {
     QStringList folders;
 #ifndef Q_OS_WIN
@@ -51,11 +55,39 @@ QStringList candidateFolders() {
 #endif
     if (QCoreApplication::instance()) {
         const QString own = QCoreApplication::applicationDirPath();
-        folders << own << QDir::cleanPath(own + QStringLiteral("/" TINY13_LIBDIR_FROM_BINDIR));
+        folders << own;
+#ifndef Q_OS_WIN
+        folders << QDir::cleanPath(own + QStringLiteral("/" TINY13_LIBDIR_FROM_BINDIR));
+#endif
     }
+#ifndef Q_OS_WIN
     folders << QStringLiteral(TINY13_LIBDIR);
+#endif
     folders.removeDuplicates();
     return folders;
+}
+
+// Where the loader looked, in the words of the system: Windows users know the program's
+// folder, not a library path.
+QString notFound(const QStringList &looked) {
+#ifdef Q_OS_WIN
+    const QString program = QCoreApplication::instance()
+                                ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                : QStringLiteral("the program");
+    QStringList folders;
+    for (const QString &folder : looked)
+        folders << QDir::toNativeSeparators(folder);
+    return QStringLiteral("serial library %1 not found in the folder of %2 (%3) nor in the "
+                          "system's folders; put %1 back beside %2, for instance by unpacking "
+                          "or installing the panel again. No port can be opened.")
+        .arg(QLatin1String(kLibraryFile), program,
+             folders.isEmpty() ? QStringLiteral("unknown") : folders.join(QStringLiteral(", ")));
+#else
+    return QStringLiteral("serial library %1 not found (looked in %2 and the system library "
+                          "path); install it or point LD_LIBRARY_PATH at its folder. No port "
+                          "can be opened.")
+        .arg(QLatin1String(kLibraryFile), looked.join(QStringLiteral(", ")));
+#endif
 }
 
 Library load() {
@@ -80,11 +112,8 @@ Library load() {
         found = library->load();
     }
     if (!found) {
-        std::fprintf(stderr,
-                     "tiny13-panel: serial library %s not found (looked in %s and the system "
-                     "library path); install it or point LD_LIBRARY_PATH at its folder. No port "
-                     "can be opened.\n",
-                     kLibraryFile, qPrintable(looked.join(QStringLiteral(", "))));
+        lib.problem = notFound(looked);
+        std::fprintf(stderr, "tiny13-panel: %s\n", lib.problem.toLocal8Bit().constData());
         return lib;
     }
     lib.path = library->fileName().toStdString();
@@ -97,13 +126,16 @@ Library load() {
     TARVOS_OPERATIONS(TINY13_RESOLVE)
 #undef TINY13_RESOLVE
     if (!missing.isEmpty()) {
-        std::fprintf(stderr,
-                     "tiny13-panel: serial library %s lacks %s; install a complete one. No port "
-                     "can be opened.\n",
-                     lib.path.c_str(), qPrintable(missing.join(QStringLiteral(", "))));
+        Library none;
+        none.problem = QStringLiteral("serial library %1 lacks %2; install a complete one. No "
+                                      "port can be opened.")
+                           .arg(QDir::toNativeSeparators(library->fileName()),
+                                missing.join(QStringLiteral(", ")));
+        std::fprintf(stderr, "tiny13-panel: %s\n", none.problem.toLocal8Bit().constData());
         library->unload();
-        return Library{};
+        return none;
     }
+    lib.LASTERROR = reinterpret_cast<decltype(lib.LASTERROR)>(library->resolve("LASTERROR"));
     lib.loaded = true;
     lib.file = std::move(library);
     return lib;
@@ -163,6 +195,14 @@ void CLEARBUFFER() {
 
 std::string libraryPath() {
     return library().loaded ? library().path : std::string();
+}
+
+QString openFailureReason() {
+    const Library &lib = library();
+    if (!lib.loaded)
+        return lib.problem;
+    const char *reason = lib.LASTERROR ? lib.LASTERROR() : nullptr;
+    return reason ? QString::fromUtf8(reason) : QString();
 }
 
 } // namespace Module1

@@ -4,9 +4,12 @@
 // The serial library's operations, of the same types as in tarvos.h. The library (libtarvos.so,
 // tarvos.dll on Windows) is loaded by name on the first call of any of them, from the first of:
 // the folders of LD_LIBRARY_PATH, the program's own folder, the installed library folder, the
-// system's search. When it or one of its operations cannot be found, one line on standard error
-// says so and where it looked, and the calls behave as with no port: OPENCOM gives 0, READBYTE
-// -1, the rest do nothing.
+// system's search; on Windows from the program's own folder, then the system's search. When it
+// or one of its operations cannot be found, one line on standard error says so and where it
+// looked, and the calls behave as with no port: OPENCOM gives 0, READBYTE -1, the rest do
+// nothing. LASTERROR, beside the ten, is looked up too and may be missing.
+
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -26,5 +29,10 @@ void CLEARBUFFER();
 
 // The file the library was loaded from; empty when it could not be loaded. Loads it if needed.
 std::string libraryPath();
+
+// Why the last OPENCOM gave 0, in one line for the user: the library's own reason (LASTERROR,
+// when the library has it; empty when it has not), or, when there is no library, where the
+// panel looked for it. Loads it if needed.
+QString openFailureReason();
 
 } // namespace Module1

@@ -28,6 +28,14 @@ bool narrowsWhole(const QString &portText) {
     return !narrow.contains('\0') && QString::fromLocal8Bit(narrow) == fullSettings(portText);
 }
 
+QString whyNotOpened(const QString &portText) {
+    if (!narrowsWhole(portText))
+        return QStringLiteral("\"%1\" holds characters that cannot be passed to the serial "
+                              "library; type the port number in digits, such as 3.")
+            .arg(portText);
+    return Module1::openFailureReason();
+}
+
 void openPortAndStartBoard(const QString &portText, const std::function<void()> &reportFailure,
                            const std::function<void()> &startTimer) {
     // The line settings are fixed: a text that does not reach the library whole (a pasted NUL

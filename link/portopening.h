@@ -12,6 +12,10 @@ QByteArray settingsText(const QString &portText);
 // Whether that text reaches the library whole: no NUL in it, and nothing lost in the narrowing.
 bool narrowsWhole(const QString &portText);
 
+// Why the port of `portText` did not open, for the user, after openPortAndStartBoard reported
+// the failure: a text that does not narrow whole, else what the library said (may be empty).
+QString whyNotOpened(const QString &portText);
+
 // Opens the port, pulses DTR, sends the board its start bytes 17, 1, (pause) 18, and last
 // calls startTimer. A text that does not narrow whole is a port that does not open (CLOSECOM
 // instead of OPENCOM). A port that does not open calls reportFailure (which may run a modal

@@ -239,6 +239,13 @@ void Form1::Command1_Click() {
                             QStringLiteral("Schnittstelle nicht verfügbar"), QMessageBox::Ok, this);
             // No icon at all: some styles put one on the dialog's buttons too.
             box.button(QMessageBox::Ok)->setIcon(QIcon());
+            // The reason beneath, as plain text (it quotes what was typed), for reading and
+            // copying: a program without a console has no other place to show it.
+            box.setInformativeText(whyNotOpened(m_Text1->text()));
+            if (auto *reason =
+                    box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                reason->setTextFormat(Qt::PlainText);
+            box.setTextInteractionFlags(Qt::TextSelectableByMouse);
             box.exec();
         },
         [this] {

@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
+#include "qttranslations.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QScreen>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 int main(int argc, char *argv[]) {
+#ifdef Q_OS_WIN
+    // Held until the process ends: the installer and the uninstaller look for it and refuse
+    // to replace or remove a running panel.
+    CreateMutexW(nullptr, FALSE, L"Tiny13PanelRunning");
+#endif
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
+    installQtTranslations();
 
     Form1 window;
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -7,6 +7,28 @@
 
 namespace tarvos {
 
+namespace {
+
+std::string &failure() {
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
+void tellFailure(const std::string &reason) {
+    std::fprintf(stderr, "tarvos: %s\n", reason.c_str());
+    failure() = reason;
+}
+
+const std::string &lastFailure() {
+    return failure();
+}
+
+void forgetFailure() {
+    failure().clear();
+}
+
 PortName SerialPort::fromVariable(int port) {
     PortName name;
     name.port = port;

@@ -23,6 +23,12 @@ struct PortName {
 
 // One serial device, opened through termios (serialport_posix.cpp) or Win32
 // (serialport_win.cpp). Every operation is harmless while closed.
+// Why the last open failed, in one line: written to standard error with "tarvos: " in front,
+// and kept for LASTERROR until the next open.
+void tellFailure(const std::string &reason);
+const std::string &lastFailure();
+void forgetFailure();
+
 class SerialPort {
 public:
     SerialPort() = default;

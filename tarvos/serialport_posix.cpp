@@ -76,9 +76,8 @@ void reportOpenFailure(int port, const PortName &name, int error, const std::str
     // A map's text is anyone's: shown quoted, as the settings text is.
     const bool fromMap = !name.setting.empty() && name.setting != name.variable;
     const std::string device = fromMap ? quoted(name.device.c_str(), 1024) : name.device;
-    std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, device.c_str(),
-                 source.c_str(), reason.c_str(),
-                 (advice.empty() ? adviceFor(error, name) : advice).c_str());
+    tellFailure("cannot open COM" + std::to_string(port) + " (" + device + ", " + source +
+                "): " + reason + "; " + (advice.empty() ? adviceFor(error, name) : advice));
 }
 
 // A pseudo-terminal refused with EBUSY although no holder is seen: its exclusive flag outlives

@@ -23,13 +23,23 @@ HANDLE handleOf(void *h) {
     return static_cast<HANDLE>(h);
 }
 
-// The system's own text for an error code, in one line.
+// The system's own text for an error code, in one line of UTF-8 (its language is the
+// system's, and the ANSI code page could not carry every letter of it).
 std::string systemMessage(DWORD error) {
-    char *text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-    std::string message = n && text ? std::string(text, n) : "error " + std::to_string(error);
+    wchar_t *text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::string message;
+    if (n && text) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0,
+                                             nullptr, nullptr);
+        message.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), message.data(), size, nullptr,
+                            nullptr);
+    }
+    if (message.empty())
+        message = "error " + std::to_string(error);
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.'))
@@ -39,7 +49,7 @@ std::string systemMessage(DWORD error) {
 
 std::string adviceFor(DWORD error, const PortName &name) {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
-        return "another program has it open; close that program first";
+        return "close the program that holds it (a terminal program, another panel) first";
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return "connect the board; the Device Manager shows its COM number under \"Ports (COM "
                "& LPT)\"" +
@@ -47,20 +57,24 @@ std::string adviceFor(DWORD error, const PortName &name) {
     return "check the adapter and its driver in the Device Manager";
 }
 
+// In the terms of the Device Manager: the device is named only when a setting chose it, the
+// system's own \\.\COM<n> would tell a user nothing.
 void reportOpenFailure(int port, const PortName &name, DWORD error, const std::string &reason) {
     const std::string source = name.setting.empty()
-                                   ? "the system's name for COM" + std::to_string(port)
-                                   : "named by " + name.setting;
-    std::fprintf(stderr, "tarvos: cannot open COM%d (%s, %s): %s; %s\n", port, name.device.c_str(),
-                 source.c_str(), reason.c_str(), adviceFor(error, name).c_str());
+                                   ? std::string()
+                                   : " (" + name.device + ", named by " + name.setting + ")";
+    tellFailure("cannot open COM" + std::to_string(port) + source + ": " + reason + "; " +
+                adviceFor(error, name));
 }
 
 bool setTimeouts(HANDLE h, DWORD readTotal, DWORD writeTotal) {
     // A read returns when its total time-out runs out or the bytes asked for are in; the
     // library asks only for bytes already waiting, or for one. (wine ignores the
-    // MAXDWORD/MAXDWORD/T "return on the first byte" setting, so it is not used.)
+    // MAXDWORD/MAXDWORD/T "return on the first byte" setting, so it is not used.) All zero
+    // would mean no time-out at all to Windows: a time-out of 0 is the "return at once with
+    // what is there" form, MAXDWORD/0/0.
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = 0;
+    t.ReadIntervalTimeout = readTotal == 0 ? MAXDWORD : 0;
     t.ReadTotalTimeoutMultiplier = 0;
     t.ReadTotalTimeoutConstant = readTotal;
     t.WriteTotalTimeoutMultiplier = 0;
@@ -93,7 +107,14 @@ bool SerialPort::open(const PortSettings &settings) {
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        reportOpenFailure(settings.port, name, error, systemMessage(error));
+        // Windows says "file" and "access" for a port that is absent or held by another
+        // program; a user meets these as a missing or busy port.
+        const std::string reason =
+            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "no such port"
+            : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
+                ? "in use by another program"
+                : systemMessage(error);
+        reportOpenFailure(settings.port, name, error, reason);
         return false;
     }
     DCB dcb{};

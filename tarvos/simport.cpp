@@ -67,8 +67,8 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
     const char *variable = std::getenv("TARVOS_SIM");
     const std::string text = variable ? variable : "";
     auto fail = [&](const std::string &reason, const char *advice) {
-        std::fprintf(stderr, "tarvos: cannot open COM%d (%s, named by %s): %s; %s\n", settings.port,
-                     name.device.c_str(), name.setting.c_str(), reason.c_str(), advice);
+        tellFailure("cannot open COM" + std::to_string(settings.port) + " (" + name.device +
+                    ", named by " + name.setting + "): " + reason + "; " + advice);
         return false;
     };
     // The board stays on from one open to the next (its PWM setting, its filter), as a board

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -41,6 +42,21 @@ std::string num(double v) {
     return logline::number(v);
 }
 
+// What a user typed as the port number is the part most often wrong: named on its own, in
+// plain words, when it is not a number from 1 to 255.
+std::string portNumberProblem(std::string_view settings) {
+    if (settings.substr(0, 3) != "COM")
+        return {};
+    const std::string_view number = settings.substr(3, settings.find(':') - 3);
+    const bool digits = !number.empty() && number.size() <= 3 && number.front() != '0' &&
+                        number.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digits && std::stoi(std::string(number)) <= 255)
+        return {};
+    return number.empty() ? ": no port number after COM"
+                          : ": " + tarvos::quoted(std::string(number).c_str()) +
+                                " is not a port number from 1 to 255";
+}
+
 } // namespace
 
 extern "C" {
@@ -48,6 +64,7 @@ extern "C" {
 int16_t OPENCOM(const char *settings) {
     port().close();
     board().close();
+    tarvos::forgetFailure();
     int16_t result = 0;
     if (settings) {
         if (auto parsed = tarvos::parseSettings(settings)) {
@@ -56,10 +73,10 @@ int16_t OPENCOM(const char *settings) {
                                                                   : port().open(*parsed);
             result = opened ? 1 : 0;
         } else {
-            std::fprintf(stderr,
-                         "tarvos: %s is not a port setting; expected "
-                         "COM<1-255>:<baud>,<N|E|O>,<7|8>,<1|2> such as COM3:9600,N,8,1\n",
-                         tarvos::quoted(settings).c_str());
+            tarvos::tellFailure(tarvos::quoted(settings) + " is not a port setting" +
+                                portNumberProblem(settings) +
+                                "; expected COM<1-255>:<baud>,<N|E|O>,<7|8>,<1|2> such as "
+                                "COM3:9600,N,8,1");
         }
     }
     if (trace().openIfAsked())
@@ -122,6 +139,10 @@ int16_t READBYTE(void) {
 void CLEARBUFFER(void) {
     withPort([](auto &p) { p.clearBuffer(); });
     trace().write("CLEARBUFFER");
+}
+
+const char *LASTERROR(void) {
+    return tarvos::lastFailure().c_str();
 }
 
 } // extern "C"

@@ -41,14 +41,17 @@
  *
  *   TARVOS_TRACE   file to which every call is appended, one line each: the
  *                  steady clock in ms (three decimals, a decimal point in any
- *                  locale), the call, its argument and result. A regular file
- *                  (created if missing), a FIFO, or /dev/stdout or /dev/stderr
- *                  (also as /dev/fd/1, /dev/fd/2); a symbolic link is not
- *                  followed and any other device is refused, unopened. Opening
- *                  and writing it never block; a trace that cannot be opened or
- *                  written (a pipe whose reader has gone included: the library
- *                  never raises SIGPIPE in its host, nor changes its handling)
- *                  is said once on standard error and dropped.
+ *                  locale), the call, its argument and result. On Linux it is
+ *                  a regular file (created if missing), a FIFO, or /dev/stdout
+ *                  or /dev/stderr (also as /dev/fd/1, /dev/fd/2); a symbolic
+ *                  link is not followed and any other device is refused,
+ *                  unopened. Opening and writing it never block; a trace that
+ *                  cannot be opened or written (a pipe whose reader has gone
+ *                  included: the library never raises SIGPIPE in its host, nor
+ *                  changes its handling) is said once on standard error and
+ *                  dropped. On Windows the path may hold any letters, and
+ *                  quotes around the whole value (as cmd's set
+ *                  TARVOS_TRACE="..." leaves them) are taken off.
  */
 #ifndef TARVOS_H
 #define TARVOS_H
@@ -137,6 +140,18 @@ TARVOS_API int16_t READBYTE(void);
 /* Drops received bytes not yet read, in the library and in the driver.
  * No port open: does nothing. */
 TARVOS_API void CLEARBUFFER(void);
+
+/*
+ * Beside the ten, and optional: older builds of the library lack it, so a
+ * caller looks it up by name and does without it when it is not there.
+ *
+ * Why the last OPENCOM returned 0, as one line of UTF-8 text that a user can
+ * act on: the port, the reason and what to do; the same words as the line on
+ * standard error, without its "tarvos: ". Empty before the first OPENCOM and
+ * after one that opened the port. The text stays valid until the next OPENCOM.
+ * Works with or without a port.
+ */
+TARVOS_API const char *LASTERROR(void);
 
 #ifdef __cplusplus
 }

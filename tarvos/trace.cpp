@@ -11,8 +11,8 @@ namespace tarvos {
 bool Trace::openIfAsked() {
     if (!m_checked) {
         m_checked = true;
-        if (const char *path = std::getenv("TARVOS_TRACE"); path && *path) {
-            m_path = path;
+        if (std::string path = TraceFile::pathFromEnvironment(); !path.empty()) {
+            m_path = std::move(path);
             std::string why;
             if (!m_file.open(m_path, why))
                 complain(m_path, "cannot be opened: " + why);

@@ -15,6 +15,8 @@ public:
     TraceFile &operator=(const TraceFile &) = delete;
     ~TraceFile();
 
+    // The path that TARVOS_TRACE names, in UTF-8 on Windows; empty when it is unset.
+    static std::string pathFromEnvironment();
     // False with the reason in `why` when the file cannot be opened.
     bool open(const std::string &path, std::string &why);
     bool isOpen() const;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -50,6 +51,11 @@ std::string whyNotTraceFile(const std::string &path) {
 TraceFile::~TraceFile() {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+std::string TraceFile::pathFromEnvironment() {
+    const char *path = std::getenv("TARVOS_TRACE");
+    return path ? path : "";
 }
 
 bool TraceFile::open(const std::string &path, std::string &why) {

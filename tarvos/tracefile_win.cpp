@@ -11,6 +11,23 @@ std::string lastError() {
     return "error " + std::to_string(GetLastError());
 }
 
+std::string utf8(const std::wstring &text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::wstring wide(const std::string &text) {
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
 } // namespace
 
 TraceFile::~TraceFile() {
@@ -18,9 +35,24 @@ TraceFile::~TraceFile() {
         CloseHandle(static_cast<HANDLE>(m_handle));
 }
 
+std::string TraceFile::pathFromEnvironment() {
+    // The wide-character environment: the ANSI code page cannot hold every name (a
+    // "C:\Users\Łukasz" under a German code page).
+    const DWORD size = GetEnvironmentVariableW(L"TARVOS_TRACE", nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring path(size, L'\0');
+    path.resize(GetEnvironmentVariableW(L"TARVOS_TRACE", path.data(), size));
+    // cmd keeps the quotes of set TARVOS_TRACE="C:\My Files\trace.txt" in the value; a file
+    // name cannot hold them.
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
+        path = path.substr(1, path.size() - 2);
+    return utf8(path);
+}
+
 bool TraceFile::open(const std::string &path, std::string &why) {
     // Appending, shared, so that the file can be read while the panel runs.
-    HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE h = CreateFileW(wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         why = lastError();

@@ -195,7 +195,11 @@ void TestForm1::sensitivityOnlyUpdatesItsLabel() {
 
 void TestForm1::failedOpenShowsMessageAndStartsTimer() {
     fake::setOpenResult(0);
-    QString title, message;
+    // Said as plain text: what a user typed may look like markup.
+    const QString reason = QStringLiteral("cannot open COM3: <b>Jörg</b>'s adapter is gone");
+    fake::setOpenReason(reason.toStdString());
+    QString title, message, shownReason;
+    Qt::TextFormat reasonFormat = Qt::RichText;
     QMessageBox::Icon icon = QMessageBox::Critical;
     QMessageBox::StandardButtons buttons;
     bool okHasIcon = true;
@@ -205,6 +209,9 @@ void TestForm1::failedOpenShowsMessageAndStartsTimer() {
             return;
         title = box->windowTitle();
         message = box->text();
+        shownReason = box->informativeText();
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            reasonFormat = label->textFormat();
         icon = box->icon();
         buttons = box->standardButtons();
         okHasIcon = !box->button(QMessageBox::Ok)->icon().isNull();
@@ -212,6 +219,8 @@ void TestForm1::failedOpenShowsMessageAndStartsTimer() {
     });
     pressOpenCom();
     QCOMPARE(message, QStringLiteral("Schnittstelle nicht verfügbar"));
+    QCOMPARE(shownReason, reason);
+    QCOMPARE(reasonFormat, Qt::PlainText);
     QCOMPARE(title, QStringLiteral("Tiny13 Panel"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -7,6 +7,7 @@
 #include "stderrcapture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,11 +22,14 @@ private slots:
 };
 
 void TestNoLib::initTestCase() {
+#ifndef Q_OS_WIN
     if (QFile::exists(QStringLiteral(TINY13_LIBDIR "/libtarvos.so")))
         QSKIP("the library is installed on this machine, so it cannot be missing");
+#endif
 }
 
 void TestNoLib::missingLibraryIsReportedOnceAndHarmless() {
+    QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
     StderrCapture capture;
 
     auto form = std::make_unique<Form1>();
@@ -34,6 +38,7 @@ void TestNoLib::missingLibraryIsReportedOnceAndHarmless() {
     QTest::mouseClick(form->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     QTest::mouseClick(form->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     const QStringList messages = closer->texts();
+    const QStringList reasons = closer->reasons();
     closer.reset();
     // Ticks run with no library: the readings are those of a silent board, at once.
     auto *text5 = form->findChild<QLineEdit *>("Text5");
@@ -46,9 +51,22 @@ void TestNoLib::missingLibraryIsReportedOnceAndHarmless() {
 
     QCOMPARE(messages, QStringList(2, QStringLiteral("Schnittstelle nicht verfügbar")));
     QVERIFY(Module1::libraryPath().empty());
-    QCOMPARE(said.count("libtarvos.so not found"), 1);
     QCOMPARE(said.count('\n'), 1);
+    // The box says where the panel looked, in the system's words, as standard error does.
+    QCOMPARE(reasons.size(), 2);
+    QCOMPARE(reasons[0], reasons[1]);
+    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    QVERIFY2(reasons[0].contains(folder), qPrintable(reasons[0]));
+    QVERIFY(said.contains(reasons[0].toLocal8Bit()));
+#ifdef Q_OS_WIN
+    QVERIFY2(reasons[0].contains("tarvos.dll not found in the folder of test_nolib.exe"),
+             qPrintable(reasons[0]));
+    QVERIFY(!reasons[0].contains("LD_LIBRARY_PATH"));
+#else
+    QCOMPARE(said.count("libtarvos.so not found"), 1);
     QVERIFY(said.contains("LD_LIBRARY_PATH"));
+    QVERIFY(reasons[0].contains("LD_LIBRARY_PATH"));
+#endif
 }
 
 QTEST_MAIN(TestNoLib)

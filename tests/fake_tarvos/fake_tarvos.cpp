@@ -13,6 +13,7 @@ struct State {
     std::vector<std::string> calls;
     std::deque<int> replies;
     std::int16_t openResult = 1;
+    std::string openReason;
     std::function<void(const std::string &)> observer;
 };
 
@@ -44,6 +45,9 @@ void reset() {
 }
 void setOpenResult(std::int16_t result) {
     state().openResult = result;
+}
+void setOpenReason(const std::string &reason) {
+    state().openReason = reason;
 }
 void queueReplies(const std::vector<int> &bytes) {
     state().replies.insert(state().replies.end(), bytes.begin(), bytes.end());
@@ -98,5 +102,10 @@ int16_t READBYTE() {
 void CLEARBUFFER() {
     record("CLEARBUFFER");
 }
+#ifndef TARVOS_FAKE_WITHOUT_LASTERROR
+const char *LASTERROR() {
+    return state().openReason.c_str();
+}
+#endif
 
 } // extern "C"

@@ -33,11 +33,16 @@ TARVOS_COM7=$(wine_path "$com7") TARVOS_COM8=$(wine_path "$com8") TARVOS_COM9=$(
     run_wine "$work/test_tarvos_win.exe" >"$work/out.txt" || status=$?
 cat "$work/out.txt"
 [ "$status" -eq 0 ] || fail "$status failures; the library said: $(cat "$work/stderr")"
-# A run of its own with the trace, whose writes would blur the timing figures.
-TARVOS_COM7=$(wine_path "$com7") TARVOS_TRACE=$(wine_path "$work/trace.log") \
+# A run of its own with the trace, whose writes would blur the timing figures: into a folder
+# whose name the German ANSI code page cannot hold, the value in quotes as cmd's
+# set TARVOS_TRACE="..." leaves it.
+mkdir "$work/Łukasz"
+trace=$work/Łukasz/trace.log
+TARVOS_COM7=$(wine_path "$com7") TARVOS_TRACE="\"$(wine_path "$trace")\"" LC_ALL=de_DE.UTF-8 \
     run_wine "$work/test_tarvos_win.exe" trace >>"$work/out.txt" || fail "the traced run failed"
+[ -s "$trace" ] || fail "no trace in $trace: $(ls "$work" "$work/Łukasz"; cat "$work/stderr")"
 # The trace, in the same line format as on Linux.
-"$linux/bin/logtool" events "$work/trace.log" >"$work/calls"
+"$linux/bin/logtool" events "$trace" >"$work/calls"
 grep -qx 'OPENCOM "COM7:9600,N,8,1" -> 1' "$work/calls" || fail "no OPENCOM in the trace: $(cat "$work/calls")"
 grep -qx 'READBYTE -> 255' "$work/calls" || fail "no READBYTE in the trace"
 grep -qx 'CLOSECOM' "$work/calls" || fail "no CLOSECOM in the trace"

@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: MIT
+# Windows resources from the project's one version: version information, and optionally an
+# icon and an application manifest. Explorer, shortcuts and "Apps & features" show them.
+#   tiny13_windows_resources(TARGET DESCRIPTION text [ICON file.ico] [MANIFEST file])
+set(TINY13_RESOURCE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/versioninfo.rc.in)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE TINY13_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
+
+function(tiny13_windows_resources target)
+    cmake_parse_arguments(R "" "DESCRIPTION;ICON;MANIFEST" "" ${ARGN})
+    get_target_property(type ${target} TYPE)
+    set(RC_FILE_TYPE VFT_APP)
+    if(type STREQUAL SHARED_LIBRARY)
+        set(RC_FILE_TYPE VFT_DLL)
+    endif()
+    set(RC_DESCRIPTION ${R_DESCRIPTION})
+    set(RC_ICON "")
+    if(R_ICON)
+        set(RC_ICON "1 ICON \"${R_ICON}\"")
+    endif()
+    set(RC_MANIFEST "")
+    if(R_MANIFEST)
+        set(RC_MANIFEST "1 24 \"${R_MANIFEST}\"")
+    endif()
+    set(RC_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
+    set(RC_VERSION "${PROJECT_VERSION}")
+    set(RC_COPYRIGHT "${TINY13_COPYRIGHT}")
+    set(RC_ORIGINAL "${target}")
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    configure_file(${TINY13_RESOURCE_TEMPLATE} ${rc}.in @ONLY)
+    # The file name is known only at generation time.
+    file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
+    # The icon as a source too, so that it is made before the resources are compiled.
+    target_sources(${target} PRIVATE ${rc} ${R_ICON})
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${R_ICON};${R_MANIFEST}")
+endfunction()
