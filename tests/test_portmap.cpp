@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <pwd.h>
 #include <thread>
@@ -197,7 +199,8 @@ void TestPortMap::mapFiles_data() {
     QTest::newRow("directory") << "directory" << 0 << "is a directory" << 0 << "";
     // Root reads a file whatever its mode; the row would test nothing there.
     if (::geteuid() != 0)
-        QTest::newRow("forbidden") << "forbidden" << 0 << "Permission denied" << 0 << "";
+        QTest::newRow("forbidden")
+            << "forbidden" << 0 << QString::fromLocal8Bit(std::strerror(EACCES)) << 0 << "";
     QTest::newRow("a megabyte") << "megabyte" << 1 << "" << 0 << "";
     QTest::newRow("a byte more") << "oversized" << 0 << "is larger than" << 0 << "";
     QTest::newRow("a megabyte of bad lines")
