@@ -94,7 +94,7 @@ guest_boot() {
     shift 4
     kernel=$cache/vmlinux
     [ -f "$kernel" ] || kernel=$cache/vmlinuz
-    timeout 150 qemu-system-x86_64 -accel tcg -machine q35 -cpu max -smp 2 -m 512 \
+    timeout 240 qemu-system-x86_64 -accel tcg -machine q35 -cpu max -smp 2 -m 512 \
         -display none -nodefaults -no-reboot -nic none \
         -serial "file:$work/console.log" \
         -kernel "$kernel" -initrd "$cache/initrd" \

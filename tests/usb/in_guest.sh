@@ -3,12 +3,13 @@
 # Runs as root in the guest, chrooted into this machine's root: the library on the kernel's
 # ftdi_sio driver. WORK (read-write, shared with the host) holds guest.env with the programs'
 # paths; results go to standard output (WORK/guest.log) and files in WORK.
+# Every step has a time bound, so a hang fails with its name.
 # Usage: in_guest.sh WORK
 set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 work=$1
-. "$work/guest.env"
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+. "$work/guest.env"
 export XDG_RUNTIME_DIR=/tmp/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL: $*"; exit 1; }
@@ -31,30 +32,30 @@ as_user() {
 chgrp dialout /dev/ttyUSB0
 chmod 660 /dev/ttyUSB0
 
-# Control transfers that QEMU's FT232 answered so far.
-controls() { grep -c usb_serial_handle_control "$work/qemu-trace" || true; }
+# Lines of QEMU's trace so far.
+controls() { wc -l <"$work/qemu-trace"; }
 
 step "1. the panel's tick on /dev/ttyUSB0 (as a user)"
 export TARVOS_COM3=/dev/ttyUSB0
 c0=$(controls)
-as_user "$tick_runner" 5 >"$work/ticks-5.txt"
+as_user timeout 60 "$tick_runner" 5 >"$work/ticks-5.txt"
 c1=$(controls)
-as_user "$tick_runner" 25 >"$work/ticks-guest.txt"
+as_user timeout 60 "$tick_runner" 25 >"$work/ticks-guest.txt"
 c2=$(controls)
 bad=$(awk '!/ ok$/ && !/^cpu / {n++} END {print n + 0}' "$work/ticks-5.txt" "$work/ticks-guest.txt")
 ok=$(awk '/ ok$/ {n++} END {print n + 0}' "$work/ticks-guest.txt")
 [ "$bad" -eq 0 ] && [ "$ok" -eq 25 ] || fail "ticks on the adapter: $(cat "$work/ticks-guest.txt")"
 echo "30 ticks, every reply right"
-echo "control transfers: $((c1 - c0)) for Open COM, 5 ticks and CLOSECOM, $((c2 - c1)) for 25 ticks"
-echo "control-per-tick $(((c2 - c1) - (c1 - c0)))/20" >"$work/controls.txt"
+# Line numbers in QEMU's trace: the host sorts the transfers by kind.
+echo "$c0 $c1 $c2" >"$work/controls.txt"
 
 # Before any unplug: QEMU's FT232 keeps its latency timer across a re-plug, a real one does not.
 step "2. the latency timer (as a user)"
-as_user "$usb_probe" latency "$sysfs" || fail "the latency timer"
+as_user timeout 30 "$usb_probe" latency "$sysfs" || fail "the latency timer"
 
 # The device nodes that come back after an unplug are root's until udev runs.
 step "3. unplug mid-tick, $unplug_rounds times"
-if ! TARVOS_TRACE=/tmp/unplug-trace "$usb_probe" unplug "$unplug_rounds" "$plug" /dev/ttyUSB0 \
+if ! TARVOS_TRACE=/tmp/unplug-trace timeout 90 "$usb_probe" unplug "$unplug_rounds" "$plug" /dev/ttyUSB0 \
     2>"$work/unplug.err"; then
     cat "$work/unplug.err"
     fail "the unplug rounds"
@@ -84,17 +85,17 @@ echo "$byid -> $(readlink "$byid"), $(stat -c '%U:%G %a' /dev/ttyUSB0)"
 
 step "4. tarvos-ports and the port map (as a user)"
 unset TARVOS_COM3
-as_user "$tarvos_ports" list >"$work/ports-list.txt" || fail "tarvos-ports list failed"
+as_user timeout 10 "$tarvos_ports" list >"$work/ports-list.txt" || fail "tarvos-ports list failed"
 cat "$work/ports-list.txt"
 for want in "^/dev/ttyUSB0\$" "^  stable name: $byid\$" "^  USB: 0403:6001 " "^  driver: ftdi_sio\$" \
     "^  access: yes\$"; do
     grep -q -- "$want" "$work/ports-list.txt" || fail "tarvos-ports list shows no line matching $want"
 done
-as_user "$tarvos_ports" set 3 /dev/ttyUSB0 || fail "tarvos-ports set 3 /dev/ttyUSB0 failed"
+as_user timeout 10 "$tarvos_ports" set 3 /dev/ttyUSB0 || fail "tarvos-ports set 3 /dev/ttyUSB0 failed"
 map=$home/.config/tarvos/ports
 echo "map: $(grep -v '^#' "$map")"
 grep -q "^[^#]*3.*$byid" "$map" || fail "the map does not name $byid: $(cat "$map")"
-if ! as_user env TARVOS_TRACE=/tmp/map-trace "$usb_probe" unplug "$map_rounds" "$plug" "$byid" \
+if ! as_user env TARVOS_TRACE=/tmp/map-trace timeout 60 "$usb_probe" unplug "$map_rounds" "$plug" "$byid" \
     2>"$work/map.err"; then
     cat "$work/map.err"
     fail "the unplug rounds through the map"

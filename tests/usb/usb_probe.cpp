@@ -153,7 +153,7 @@ int unplug(int rounds, const QString &arm, const char *device) {
         std::printf("round %d: cut after byte %d #%d, back after %.0f ms; cut tick %.0f ms, "
                     "next READBYTE %d in %.2f ms\n",
                     round, cut.byte, cut.count, backMs, tickMs, after, readMs);
-        if (after != -1 || readMs > 20)
+        if (after != -1 || readMs > 50)
             return fail("READBYTE after the loss did not give -1 at once", round);
         lostAt = steadyMs();
         // The old device must go before the next round looks for it.

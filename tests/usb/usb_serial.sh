@@ -57,6 +57,10 @@ unplug_rounds=${USB_UNPLUG_ROUNDS:-20}
 map_rounds=${USB_MAP_ROUNDS:-5}
 plug=$work/plug
 ENV
+# The sanitizer build's settings and the locale reach the guest's programs too.
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LC_ALL; do
+    if [ -n "${!v:-}" ]; then printf 'export %s=%q\n' "$v" "${!v}" >>"$work/guest.env"; fi
+done
 chmod 755 "$work"
 SECONDS=0
 guest_boot "$cache" "$work" "$work/sock" "$here/in_guest.sh" \
@@ -70,7 +74,20 @@ cat "$work/guest.log" 2>/dev/null || true
 host=$(grep ' ok$' "$work/ticks-host.txt" | cut -d' ' -f1 | median)
 guest=$(grep ' ok$' "$work/ticks-guest.txt" | cut -d' ' -f1 | median)
 echo "tick median: $guest ms in the guest on ftdi_sio, $host ms on a host pty"
-echo "USB $(cat "$work/controls.txt") (Open COM and CLOSECOM cancelled out)"
+# The control transfers of 25 ticks less those of 5, each run with its Open COM and CLOSECOM:
+# those of 20 ticks, by request (FTDI's 1 sets the modem lines, 5 reads the modem status).
+read -r c0 c1 c2 <"$work/controls.txt"
+awk -v c0="$c0" -v c1="$c1" -v c2="$c2" '
+    /usb_serial_handle_control/ {
+        request = $6; sub(/,$/, "", request)
+        if (NR > c0 && NR <= c1) { short[request]++; s++ }
+        if (NR > c1 && NR <= c2) { long[request]++; l++ }
+    }
+    END {
+        printf "USB control transfers a tick: %.2f (", (l - s) / 20
+        for (r in long) if (long[r] != short[r]) printf " %s: %.2f", r, (long[r] - short[r]) / 20
+        printf " ); Open COM and CLOSECOM: %.2f\n", s - 5 * (l - s) / 20
+    }' "$work/qemu-trace"
 mkdir -p "$artifacts"
 cp "$work/qemu-trace" "$artifacts/usb-qemu-trace.txt" 2>/dev/null || true
 cp "$work/guest.log" "$artifacts/usb-guest.log"
