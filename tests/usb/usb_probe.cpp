@@ -10,7 +10,8 @@
 //     Each round: wait for DEVICE to come back, arm the relay (WORK/unplug), Open COM, one tick
 //     that must be right, ticks until one is cut by the unplug, a READBYTE that must give -1 at
 //     once, and the device must go. Then one more Open COM with a right tick. Last, from the
-//     library's trace (TARVOS_TRACE), no call may have blocked beyond the read time-out.
+//     library's trace (TARVOS_TRACE): no call may have blocked beyond the read time-out, or,
+//     where the cut meets a drain, beyond the read time-out and the kernel's USB time-out.
 //     Writes "round N" to standard error before each round, so the script can tell that the
 //     library's one line about the lost device came once in each.
 #include "clocks.h"
@@ -33,15 +34,29 @@
 namespace {
 
 constexpr double kReadTimeoutMs = 300;
-// What a call may take beyond the read time-out under software emulation on a loaded machine.
+// A control transfer in flight at the unplug (the drain's question to the chip, a modem-line
+// change) ends only at ftdi_sio's USB time-out; the library cannot cut that wait short.
+constexpr double kUsbTimeoutMs = 5000;
+// What a call may take beyond its bound under software emulation on a loaded machine.
 constexpr double kSlackMs = 250;
 
-// Where in a tick the plug is pulled: after the Nth of this command byte since Open COM. The
-// first tick always passes whole.
+// Where in a tick the plug is pulled: after the Nth of this byte since Open COM, sent to the
+// board or received from it. The first tick always passes whole. 232 is the low byte of the
+// ADC3 reply (1000): the cut after it comes as the library drains before RTS 0.
 struct Cut {
     int byte, count;
+    const char *direction;
+    bool inDrain;
 };
-constexpr Cut kCuts[] = {{56, 2}, {57, 2}, {249, 3}, {249, 4}};
+constexpr Cut kCuts[] = {{56, 2, "to", false},
+                         {57, 2, "to", false},
+                         {232, 2, "from", true},
+                         {249, 3, "to", false},
+                         {249, 4, "to", false}};
+
+const Cut &cutOf(int round) {
+    return kCuts[(round - 1) % std::size(kCuts)];
+}
 
 int fail(const char *what, int round) {
     std::printf("FAIL: round %d: %s\n", round, what);
@@ -97,23 +112,27 @@ int latency(const char *sysfs) {
     return 0;
 }
 
-// The longest library call, from the trace: each line is written as its call returns, so the
-// time since the line before is that call's length, except for OPENCOM, which follows the
-// wait for the device (its start is in openedAt).
-double longestCall(const std::vector<double> &openedAt, QString &which) {
+// The longest library call of each round, from the trace: each line is written as its call
+// returns, so the time since the line before is that call's length, except for OPENCOM, which
+// starts a round and follows the wait for the device (its start is in openedAt).
+struct Longest {
+    double ms = -1;
+    QString call;
+};
+std::vector<Longest> longestCalls(const std::vector<double> &openedAt) {
     const QList<LogLine> trace = readLogLines(qEnvironmentVariable("TARVOS_TRACE"));
-    double longest = -1;
-    std::size_t open = 0;
+    std::vector<Longest> rounds;
     for (qsizetype i = 0; i < trace.size(); ++i) {
         double since = i > 0 ? trace[i - 1].ms : trace[i].ms;
-        if (trace[i].event.startsWith(QLatin1String("OPENCOM")) && open < openedAt.size())
-            since = openedAt[open++];
-        if (trace[i].ms - since > longest) {
-            longest = trace[i].ms - since;
-            which = trace[i].event;
+        if (trace[i].event.startsWith(QLatin1String("OPENCOM")) &&
+            rounds.size() < openedAt.size()) {
+            since = openedAt[rounds.size()];
+            rounds.emplace_back();
         }
+        if (!rounds.empty() && trace[i].ms - since > rounds.back().ms)
+            rounds.back() = {trace[i].ms - since, trace[i].event};
     }
-    return longest;
+    return rounds;
 }
 
 int unplug(int rounds, const QString &arm, const char *device) {
@@ -124,11 +143,12 @@ int unplug(int rounds, const QString &arm, const char *device) {
         if (!waitUntil(device, true, 15000))
             return fail("the device did not come back within 15 s", round);
         const double backMs = steadyMs() - lostAt;
-        const Cut cut = kCuts[(round - 1) % std::size(kCuts)];
+        const Cut &cut = cutOf(round);
         if (round <= rounds) {
             QFile f(arm);
             if (!f.open(QIODevice::WriteOnly) ||
-                f.write(QByteArray::number(cut.byte) + ' ' + QByteArray::number(cut.count)) < 0)
+                f.write(QByteArray::number(cut.byte) + ' ' + QByteArray::number(cut.count) + ' ' +
+                        cut.direction) < 0)
                 return fail("cannot arm the relay", round);
         }
         std::fprintf(stderr, "round %d\n", round);
@@ -150,9 +170,9 @@ int unplug(int rounds, const QString &arm, const char *device) {
         const double before = steadyMs();
         const int after = Module1::READBYTE();
         const double readMs = steadyMs() - before;
-        std::printf("round %d: cut after byte %d #%d, back after %.0f ms; cut tick %.0f ms, "
-                    "next READBYTE %d in %.2f ms\n",
-                    round, cut.byte, cut.count, backMs, tickMs, after, readMs);
+        std::printf("round %d: cut after byte %d #%d %s the board, back after %.0f ms; cut tick "
+                    "%.0f ms, next READBYTE %d in %.2f ms\n",
+                    round, cut.byte, cut.count, cut.direction, backMs, tickMs, after, readMs);
         if (after != -1 || readMs > 50)
             return fail("READBYTE after the loss did not give -1 at once", round);
         lostAt = steadyMs();
@@ -161,13 +181,33 @@ int unplug(int rounds, const QString &arm, const char *device) {
             return fail("the device did not go after the unplug", round);
     }
     Module1::CLOSECOM();
-    QString which;
-    const double longest = longestCall(openedAt, which);
-    std::printf("longest call: %.0f ms (%s)\n", longest, qPrintable(which));
-    if (longest < 0)
-        return fail("no trace", 0);
-    if (longest > kReadTimeoutMs + kSlackMs)
-        return fail("a call blocked beyond the read time-out", 0);
+    const std::vector<Longest> longest = longestCalls(openedAt);
+    if (longest.size() != openedAt.size())
+        return fail("the trace has not one OPENCOM a round", 0);
+    // A cut in a read ends the read at once; one in a drain may wait for the USB time-out.
+    Longest inRead, inDrain;
+    int timedOut = 0;
+    for (std::size_t i = 0; i < longest.size(); ++i) {
+        const int round = static_cast<int>(i) + 1;
+        const bool drain = round <= rounds && cutOf(round).inDrain;
+        const double bound = kReadTimeoutMs + (drain ? kUsbTimeoutMs : 0) + kSlackMs;
+        if (longest[i].ms > bound) {
+            std::printf("round %d: %s took %.0f ms\n", round, qPrintable(longest[i].call),
+                        longest[i].ms);
+            return fail("a call blocked beyond its bound", round);
+        }
+        Longest &kind = drain ? inDrain : inRead;
+        if (longest[i].ms > kind.ms)
+            kind = longest[i];
+        timedOut += longest[i].ms > kUsbTimeoutMs ? 1 : 0;
+    }
+    std::printf("longest call: %.0f ms (%s) in the rounds cut in a read", inRead.ms,
+                qPrintable(inRead.call));
+    if (inDrain.ms >= 0)
+        std::printf(", %.0f ms (%s) in those cut in a drain, %d of them waited for the USB "
+                    "time-out",
+                    inDrain.ms, qPrintable(inDrain.call), timedOut);
+    std::printf("\n");
     return 0;
 }
 

@@ -5,10 +5,10 @@
 // again when a client reconnects, which is a real USB disconnect for the guest's kernel (its
 // device_del crashes now and then when bytes arrive during the removal).
 //
-// The plug is pulled when the file WORK/unplug holds "BYTE COUNT [GONE_MS]": at the COUNTth
-// BYTE that the guest sends after the file appeared, the relay removes the file, closes the
-// socket, waits GONE_MS (default 300) and reconnects. Every plug and unplug is one line on
-// standard output.
+// The plug is pulled when the file WORK/unplug holds "BYTE COUNT [to|from]": at the COUNTth
+// BYTE that the guest sends to the board (to, the default) or gets from it (from) after the
+// file appeared, the relay removes the file, closes the socket, waits 300 ms and reconnects. Every
+// plug and unplug is one line on standard output.
 //   usb_relay SOCKET DEVICE WORK
 #include <cerrno>
 #include <chrono>
@@ -57,11 +57,13 @@ int connectTo(const std::string &path) {
     return -1;
 }
 
+constexpr auto kGone = std::chrono::milliseconds(300);
+
 struct Plan {
     bool armed = false;
     int byte = -1;
     int count = 0;
-    int goneMs = 300;
+    bool fromBoard = false;
     int seen = 0;
 };
 
@@ -70,11 +72,11 @@ void updatePlan(Plan &plan, const std::string &file) {
     if (plan.armed)
         return;
     std::ifstream in(file);
-    int byte = -1, count = 0, gone = 300;
+    int byte = -1, count = 0;
+    std::string direction;
     if (in >> byte >> count) {
-        if (!(in >> gone))
-            gone = 300;
-        plan = Plan{true, byte, count, gone, 0};
+        in >> direction;
+        plan = Plan{true, byte, count, direction == "from", 0};
     }
 }
 
@@ -138,23 +140,29 @@ int main(int argc, char *argv[]) {
                 for (ssize_t i = 0; i < n && !pulled; ++i) {
                     writeAll(board, buffer + i, 1);
                     updatePlan(plan, planFile);
-                    if (plan.armed && buffer[i] == plan.byte && ++plan.seen == plan.count)
-                        pulled = true;
+                    pulled = plan.armed && !plan.fromBoard && buffer[i] == plan.byte &&
+                             ++plan.seen == plan.count;
                 }
             }
             if (!pulled && (p[1].revents & POLLIN)) {
                 const ssize_t n = ::read(board, buffer, sizeof buffer);
-                if (n > 0 && !writeAll(guest, buffer, n))
-                    std::fprintf(stderr, "usb_relay: write to QEMU failed\n");
+                for (ssize_t i = 0; i < n && !pulled; ++i) {
+                    if (!writeAll(guest, buffer + i, 1))
+                        std::fprintf(stderr, "usb_relay: write to QEMU failed\n");
+                    updatePlan(plan, planFile);
+                    pulled = plan.armed && plan.fromBoard && buffer[i] == plan.byte &&
+                             ++plan.seen == plan.count;
+                }
             }
         }
         ::close(guest);
         if (!pulled)
             break;
         ::unlink(planFile.c_str());
-        std::printf("%.1f unplugged %d after byte %d\n", nowMs(), ++unplugs, plan.byte);
+        std::printf("%.1f unplugged %d after byte %d %s the board\n", nowMs(), ++unplugs, plan.byte,
+                    plan.fromBoard ? "from" : "to");
         // Replies that the board sends while the cable is out go nowhere.
-        const auto back = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan.goneMs);
+        const auto back = std::chrono::steady_clock::now() + kGone;
         while (!g_stop && std::chrono::steady_clock::now() < back) {
             pollfd p{board, POLLIN, 0};
             unsigned char buffer[256];
