@@ -102,4 +102,7 @@ if ! as_user env TARVOS_TRACE=/tmp/map-trace timeout 60 "$usb_probe" unplug "$ma
 fi
 n=$(grep -c "^tarvos: COM3 ($byid) has gone: .*; the port is closed\$" "$work/map.err" || true)
 [ "$n" -eq "$map_rounds" ] || fail "$n lines about the loss through the map: $(cat "$work/map.err")"
+step "5. the panel under Xvfb (as a user)"
+as_user timeout 90 "$(dirname "$0")/panel_in_guest.sh" "$panel" "$screenshot_check" "$logtool" \
+    "$work/sim.log" "$plug" || fail "the panel on the adapter"
 step "done"

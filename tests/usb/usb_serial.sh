@@ -5,9 +5,11 @@
 # request), and runs in_guest.sh there. Also runs the same tick on a host pseudo-terminal, for
 # the figures beside it. Skipped where QEMU, busybox or a readable kernel is missing; any other
 # failure of the guest fails the test.
-# Usage: usb_serial.sh CACHE SIM RELAY PROBE TICK_RUNNER TARVOS_PORTS ARTIFACTS
+# Usage: usb_serial.sh CACHE SIM RELAY PROBE TICK_RUNNER TARVOS_PORTS PANEL CHECKER LOGTOOL
+#                      ARTIFACTS
 set -euo pipefail
-cache=$1 sim=$2 relay=$3 probe=$4 tick_runner=$5 tarvos_ports=$6 artifacts=$7
+cache=$1 sim=$2 relay=$3 probe=$4 tick_runner=$5 tarvos_ports=$6 panel=$7 checker=$8 logtool=$9
+artifacts=${10}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/guest.sh"
 . "$here/../simulator.sh"
@@ -45,7 +47,7 @@ pids=()
 
 # The board, the cable and the adapter. The relay's request file lives in a folder the
 # guest's ordinary user may write.
-start_simulator "$sim"
+start_simulator "$sim" --log "$work/sim.log"
 mkdir -m 777 "$work/plug"
 "$relay" "$work/sock" "$device" "$work/plug" >"$work/relay.log" 2>&1 &
 pids+=($!)
@@ -53,6 +55,9 @@ cat >"$work/guest.env" <<ENV
 tick_runner=$tick_runner
 usb_probe=$probe
 tarvos_ports=$tarvos_ports
+panel=$panel
+screenshot_check=$checker
+logtool=$logtool
 unplug_rounds=${USB_UNPLUG_ROUNDS:-20}
 map_rounds=${USB_MAP_ROUNDS:-5}
 plug=$work/plug
@@ -91,4 +96,7 @@ awk -v c0="$c0" -v c1="$c1" -v c2="$c2" '
 mkdir -p "$artifacts"
 cp "$work/qemu-trace" "$artifacts/usb-qemu-trace.txt" 2>/dev/null || true
 cp "$work/guest.log" "$artifacts/usb-guest.log"
+cp "$work/plug/panel-usb.png" "$artifacts/" 2>/dev/null || true
+cp "$work/ticks-guest.txt" "$artifacts/usb-ticks-guest.txt"
+cp "$work/ticks-host.txt" "$artifacts/usb-ticks-host.txt"
 echo "usb_serial: passed; QEMU ran $took s"
