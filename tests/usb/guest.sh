@@ -9,7 +9,8 @@
 #                         boots, runs SCRIPT in the chroot with WORK as its argument, powers
 #                         off; the adapter's other side is the server socket SOCKET. The
 #                         script's exit status lands in WORK/guest-status, the console in
-#                         WORK/console.log.
+#                         WORK/console.log. The guest's /tmp is its own; GUEST_KEEP names
+#                         folders below the host's /tmp (comma-separated) that it still sees.
 
 # The newest installed kernel with its modules; empty when there is none.
 guest_kernel_version() {
@@ -27,18 +28,21 @@ guest_build() {
     local cache=$1 version
     version=$(guest_kernel_version)
     [ -n "$version" ] || { echo "guest: no readable kernel in /boot with its modules" >&2; return 1; }
-    [ -f "$cache/$version.ready" ] && return 0
+    # Built again when the kernel or this file changes.
+    local key
+    key=$version-$(cksum <"${BASH_SOURCE[0]}" | cut -d' ' -f1)
+    [ -f "$cache/$key.ready" ] && return 0
     rm -rf "$cache"
     mkdir -p "$cache/root"
     # The uncompressed kernel boots through PVH: under software emulation the bzImage spends
-    # seconds in its own decompressor.
+    # seconds in its own decompressor. xz stops at the end of the payload (tail's broken pipe
+    # does not count).
     local offset
     offset=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "/boot/vmlinuz-$version" | head -1 | cut -d: -f1)
-    if [ -n "$offset" ] &&
-        tail -c +$((offset + 1)) "/boot/vmlinuz-$version" | xz -dc --single-stream \
-            >"$cache/vmlinux" 2>/dev/null && [ "$(head -c 4 "$cache/vmlinux")" = $'\x7fELF' ]; then
-        :
-    else
+    if [ -z "$offset" ] ||
+        ! xz -dc --single-stream <(tail -c +$((offset + 1)) "/boot/vmlinuz-$version") \
+            >"$cache/vmlinux" 2>/dev/null ||
+        [ "$(head -c 4 "$cache/vmlinux")" != $'\x7fELF' ]; then
         rm -f "$cache/vmlinux"
         cp "/boot/vmlinuz-$version" "$cache/vmlinuz"
     fi
@@ -71,14 +75,21 @@ mount -t devtmpfs devtmpfs /dev
 for m in $(ls /lib/modules | sort -n); do insmod /lib/modules/$m || echo "init: $m failed"; done
 work=$(sed -n 's/.* tiny13.work=\([^ ]*\).*/\1/p' /proc/cmdline)
 script=$(sed -n 's/.* tiny13.script=\([^ ]*\).*/\1/p' /proc/cmdline)
+keep=$(sed -n 's/.* tiny13.keep=\([^ ]*\).*/\1/p' /proc/cmdline)
 # The work folder last: it may lie below /tmp, which is a fresh tmpfs in the guest.
 mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000,cache=loose host /host &&
     mount -t proc proc /host/proc && mount -t sysfs sysfs /host/sys &&
     mount -t devtmpfs devtmpfs /host/dev && mkdir -p /host/dev/pts &&
     mount -t devpts devpts /host/dev/pts &&
+    mkdir -p /hosttmp && mount -o bind /host/tmp /hosttmp &&
     mount -t tmpfs tmpfs /host/tmp && mount -t tmpfs tmpfs /host/run && mkdir -p /host$work &&
     mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 work /host$work ||
     echo "init: mounts failed"
+# Folders below the host's /tmp that the guest needs (a build or checkout there), back above
+# the guest's own /tmp.
+for k in $(echo "$keep" | tr , ' '); do
+    mkdir -p "/host$k" && mount -o bind "/hosttmp${k#/tmp}" "/host$k" || echo "init: $k not kept"
+done
 chroot /host /bin/sh -c 'cd / && exec "$0" "$1"' "$script" "$work" >/host$work/guest.log 2>&1
 echo $? >/host$work/guest-status
 sync
@@ -86,7 +97,7 @@ poweroff -f
 INIT
     chmod +x "$r/init"
     (cd "$r" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null) | gzip -1 >"$cache/initrd"
-    touch "$cache/$version.ready"
+    touch "$cache/$key.ready"
 }
 
 guest_boot() {
@@ -98,7 +109,7 @@ guest_boot() {
         -display none -nodefaults -no-reboot -nic none \
         -serial "file:$work/console.log" \
         -kernel "$kernel" -initrd "$cache/initrd" \
-        -append "console=ttyS0 quiet loglevel=4 panic=-1 tiny13.work=$work tiny13.script=$script" \
+        -append "console=ttyS0 quiet loglevel=4 panic=-1 tiny13.work=$work tiny13.script=$script tiny13.keep=${GUEST_KEEP:-}" \
         -fsdev local,id=host,path=/,security_model=none,readonly=on,multidevs=remap \
         -device virtio-9p-pci,fsdev=host,mount_tag=host \
         -fsdev local,id=work,path="$work",security_model=none,multidevs=remap \

@@ -67,6 +67,14 @@ for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LC_ALL; do
     if [ -n "${!v:-}" ]; then printf 'export %s=%q\n' "$v" "${!v}" >>"$work/guest.env"; fi
 done
 chmod 755 "$work"
+# What lies below /tmp is hidden by the guest's own /tmp unless named.
+keep=()
+for f in "$here" "$sim" "$relay" "$probe" "$tick_runner" "$tarvos_ports" "$panel" "$checker" "$logtool"; do
+    f=$(readlink -f "$f")
+    [[ $f == /tmp/?* ]] && keep+=("/tmp/$(cut -d/ -f3 <<<"$f")")
+done
+GUEST_KEEP=$(printf '%s\n' "${keep[@]}" | sort -u | paste -sd,)
+export GUEST_KEEP
 SECONDS=0
 guest_boot "$cache" "$work" "$work/sock" "$here/in_guest.sh" \
     -trace "enable=usb_serial_*,file=$work/qemu-trace" >"$work/qemu.log" 2>&1 ||
