@@ -38,9 +38,10 @@ controls() { wc -l <"$work/qemu-trace"; }
 step "1. the panel's tick on /dev/ttyUSB0 (as a user)"
 export TARVOS_COM3=/dev/ttyUSB0
 c0=$(controls)
-as_user timeout 60 "$tick_runner" 5 >"$work/ticks-5.txt"
+# tick_runner checks the readouts against the English ones.
+as_user env LC_ALL=C.UTF-8 timeout 60 "$tick_runner" 5 >"$work/ticks-5.txt"
 c1=$(controls)
-as_user timeout 60 "$tick_runner" 25 >"$work/ticks-guest.txt"
+as_user env LC_ALL=C.UTF-8 timeout 60 "$tick_runner" 25 >"$work/ticks-guest.txt"
 c2=$(controls)
 bad=$(awk '!/ ok$/ && !/^cpu / {n++} END {print n + 0}' "$work/ticks-5.txt" "$work/ticks-guest.txt")
 ok=$(awk '/ ok$/ {n++} END {print n + 0}' "$work/ticks-guest.txt")

@@ -15,7 +15,10 @@ start_xvfb
 start_window_manager
 trap 'kill $WM_PID $XVFB_PID 2>/dev/null || true' EXIT
 ticks=$(grep -c 'in 0x38' "$simlog" || true)
-QT_QPA_PLATFORM=xcb "$panel" >"$out/panel.log" 2>&1 &
+# As in the window tests on the host: no leak check of a Qt window (Debian's Qt has no frame
+# pointers to tell its leaks from ours).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=xcb "$panel" \
+    >"$out/panel.log" 2>&1 &
 panel_pid=$!
 press_open_com
 "$logtool" wait "$simlog" "in 0x38" $((ticks + 3)) 20000 || fail "fewer than three ticks reached the board"

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 
 #include <chrono>
 #include <cstdio>
@@ -220,6 +221,8 @@ int usage() {
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
+    // The reference readouts are the English ones, whatever the locale of the run.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("latency"))

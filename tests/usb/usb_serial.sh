@@ -28,6 +28,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 fail() {
     echo "FAIL: $*" >&2
     for f in guest.log console.log relay.log; do
@@ -41,7 +42,11 @@ guest_build "$cache" || fail "cannot build the guest from the installed kernel"
 
 # The same tick on a host pseudo-terminal, for comparison.
 start_simulator "$sim"
-TARVOS_COM3=$device "$tick_runner" 25 >"$work/ticks-host.txt" 2>&1 || fail "tick_runner on a pty"
+# tick_runner checks the readouts against the English ones.
+LC_ALL=C.UTF-8 TARVOS_COM3=$device "$tick_runner" 25 >"$work/ticks-host.txt" 2>&1 ||
+    fail "tick_runner on a pty"
+[ "$(grep -c ' ok$' "$work/ticks-host.txt")" -eq 25 ] ||
+    fail "ticks on a pty: $(cat "$work/ticks-host.txt")"
 kill "${pids[0]}"
 pids=()
 
