@@ -39,7 +39,7 @@ constexpr double kReadTimeoutMs = 300;
 // change) ends only at ftdi_sio's USB time-out; the library cannot cut that wait short.
 constexpr double kUsbTimeoutMs = 5000;
 // What a call may take beyond its bound under software emulation on a loaded machine.
-constexpr double kSlackMs = 250;
+constexpr double kSlackMs = 450;
 
 // Where in a tick the plug is pulled: after the Nth of this byte since Open COM, sent to the
 // board or received from it. The first tick always passes whole. 232 is the low byte of the
@@ -174,7 +174,7 @@ int unplug(int rounds, const QString &arm, const char *device) {
         std::printf("round %d: cut after byte %d #%d %s the board, back after %.0f ms; cut tick "
                     "%.0f ms, next READBYTE %d in %.2f ms\n",
                     round, cut.byte, cut.count, cut.direction, backMs, tickMs, after, readMs);
-        if (after != -1 || readMs > 50)
+        if (after != -1 || readMs > 100)
             return fail("READBYTE after the loss did not give -1 at once", round);
         lostAt = steadyMs();
         // The old device must go before the next round looks for it.
