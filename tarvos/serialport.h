@@ -77,8 +77,9 @@ private:
     std::chrono::milliseconds m_timeout{1000};
     std::optional<bool> m_dtr; // the level last set; empty while unknown
     std::optional<bool> m_rts;
-    bool m_lowLatencySet = false; // set by this open, so to be cleared at close (POSIX)
-    bool m_exclusive = false;     // TIOCEXCL set by this open (POSIX)
+    bool m_lowLatencySet = false;  // set by this open, so to be cleared at close (POSIX)
+    bool m_exclusive = false;      // TIOCEXCL set by this open (POSIX)
+    bool m_sentSinceDrain = false; // bytes handed to the driver since the output last drained
     std::array<std::uint8_t, 256> m_buffer{};
     std::size_t m_head = 0;
     std::size_t m_tail = 0;

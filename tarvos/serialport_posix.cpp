@@ -207,6 +207,7 @@ bool SerialPort::open(const PortSettings &settings) {
     m_head = m_tail = 0;
     m_dtr.reset();
     m_rts.reset();
+    m_sentSinceDrain = false;
     requestLowLatency();
     return true;
 }
@@ -225,12 +226,17 @@ void SerialPort::requestLowLatency() {
 }
 
 void SerialPort::drainOutput() {
+    // On a USB adapter a drain is a control transfer even when nothing waits (ftdi_sio asks the
+    // chip whether its transmitter is empty): with nothing sent since the last one, none is due.
+    if (!m_sentSinceDrain)
+        return;
     while (m_fd >= 0 && ::tcdrain(m_fd) != 0) {
         if (errno != EINTR) {
             closeLostDevice(std::strerror(errno));
             return;
         }
     }
+    m_sentSinceDrain = false;
 }
 
 void SerialPort::pause(std::chrono::duration<double, std::milli> span) {
@@ -303,8 +309,10 @@ void SerialPort::sendByte(std::uint8_t value) {
     const auto deadline = Clock::now() + std::max(m_timeout, std::chrono::milliseconds(1000));
     while (m_fd >= 0) {
         const ssize_t n = ::write(m_fd, &value, 1);
-        if (n == 1)
+        if (n == 1) {
+            m_sentSinceDrain = true;
             break;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {

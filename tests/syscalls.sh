@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The system calls of the serial work, counted under strace against tiny13-sim: OPENCOM asks
-# for low latency (and a pseudo-terminal refuses harmlessly), the start sequence drains before
-# each DELAY and not after a plain send, a tick makes two modem-line calls and no drain after
-# a send. A pseudo-terminal has no serial settings, so a second run has strace answer their
-# read as a serial driver would, and the request that sets low latency must follow. Which
-# flags it carries strace cannot show (it does not decode the settings): the test against a
-# real serial driver checks those. Usage: syscalls.sh PROBE SIM
+# for low latency (and a pseudo-terminal refuses harmlessly), the start sequence drains only
+# where bytes were sent since the last drain, a tick makes two modem-line calls and no drain
+# after a send. A pseudo-terminal has no serial settings, so a second run has strace answer
+# their read as a serial driver would, and the request that sets low latency must follow.
+# Which flags it carries strace cannot show (it does not decode the settings): the test
+# against a real serial driver checks those. Usage: syscalls.sh PROBE SIM
 set -euo pipefail
 probe=$1 sim=$2
 work=$(mktemp -d)
@@ -39,8 +39,9 @@ ticks=${all#*|ticks}; ticks=${ticks%%|close*}
 echo "start: $start"
 echo "ticks: $ticks"
 [[ $start == *G* ]] || fail "OPENCOM did not ask for the serial settings"
-# DTR 0, DELAY, DTR 1, DELAY, RTS 1, 17, 1, DELAY 2, 18: every pause after a drain.
-[[ $start == *"DMDSDMDSDMWWDSW" ]] || fail "start sequence: $start"
+# DTR 0, DELAY, DTR 1, DELAY, RTS 1, 17, 1, DELAY 2, 18: a drain only where bytes were sent
+# since the last one, before the pause after 17 and 1.
+[[ $start == *"MSMSMWWDSW" ]] || fail "start sequence: $start"
 # RTS 1, 1, 0, 0 a tick: two changes, the first one already made by the start sequence.
 [ "$(tr -cd M <<<"$ticks" | wc -c)" -eq 9 ] || fail "not 2 modem-line calls a tick: $ticks"
 # Every drain stands right before a modem-line change or a pause, none after a plain send.
@@ -61,4 +62,4 @@ grep -q 'TIOCGSERIAL.*(INJECTED)' <<<"$serial" ||
     fail "ioctl $n was not the settings read: $(sed -n "${n}p" "$work/strace2")"
 [[ $(sed -n 2p <<<"$serial") == *TIOCSSERIAL* ]] ||
     fail "OPENCOM read the serial settings but did not set low latency: $serial"
-echo "syscalls: low latency asked for, drains before each pause, 2 modem-line calls a tick"
+echo "syscalls: low latency asked for, a drain only after bytes sent, 2 modem-line calls a tick"
