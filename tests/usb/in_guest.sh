@@ -10,6 +10,13 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 work=$1
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 . "$work/guest.env"
+# The host's folders above WORK may be closed to others (a test account's session is 0700):
+# the guest's ordinary user reaches WORK (the relay's folder, the board's log) through a mount
+# of its own.
+userwork=/tmp/work
+mkdir -p "$userwork"
+mount --bind "$work" "$userwork"
+plug=$userwork/plug
 export XDG_RUNTIME_DIR=/tmp/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL: $*"; exit 1; }
@@ -105,5 +112,5 @@ n=$(grep -c "^tarvos: COM3 ($byid) has gone: .*; the port is closed\$" "$work/ma
 [ "$n" -eq "$map_rounds" ] || fail "$n lines about the loss through the map: $(cat "$work/map.err")"
 step "5. the panel under Xvfb (as a user)"
 as_user timeout 90 "$(dirname "$0")/panel_in_guest.sh" "$panel" "$screenshot_check" "$logtool" \
-    "$work/sim.log" "$plug" || fail "the panel on the adapter"
+    "$userwork/sim.log" "$plug" || fail "the panel on the adapter"
 step "done"

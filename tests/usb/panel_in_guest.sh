@@ -22,8 +22,11 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=xcb
 panel_pid=$!
 press_open_com
 "$logtool" wait "$simlog" "in 0x38" $((ticks + 3)) 20000 || fail "fewer than three ticks reached the board"
-import -window root "$out/panel-usb.png"
-"$checker" "$out/panel-usb.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live || fail "the readouts"
+# Made in HOME and copied out in one write: a file this user creates in the shared folder
+# belongs to the host's account there, and import opens it more than once.
+import -window root "$HOME/panel-usb.png"
+cp "$HOME/panel-usb.png" "$out/panel-usb.png"
+"$checker" "$HOME/panel-usb.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live || fail "the readouts"
 xdotool key alt+F4
 timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
 wait "$panel_pid" || fail "the panel exited with status $?"
