@@ -67,6 +67,6 @@ std::vector<SensitivityMark> sensitivityMarks(const HistoryStore &store, TimeRan
 ValueRange laneRange(const HistoryStore &store, Lane lane, TimeRange time,
                      std::optional<ValueRange> atLeast = std::nullopt);
 // Round bounds and a step of 1, 2 or 5 times a power of ten, about `lines` grid lines.
-ValueRange niceRange(double low, double high, int lines = 4);
+ValueRange niceRange(double low, double high, int lines = 5);
 // A round step of the time grid for `time` over `widthPx`, about 100 pixels apart.
 std::int64_t timeGridStepMs(TimeRange time, double widthPx);
