@@ -35,7 +35,14 @@ const char *laneTitle(int lane) {
 
 QString number(double value, double step) {
     const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
-    return QLocale().toString(value, 'f', decimals);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator); // "1.004" would read as a fraction
+    return locale.toString(value, 'f', decimals);
+}
+
+// Where a lane's values go: a little inside its frame, so a line at a bound stays visible.
+QRectF valueArea(QRectF lane) {
+    return lane.adjusted(0, 4, 0, -4);
 }
 
 void drawLines(QPainter &p, const std::vector<Polyline> &lines, const QColor &colour) {
@@ -150,7 +157,7 @@ void HistoryChartWidget::paintEvent(QPaintEvent *) {
         const ValueRange values =
             laneRange(m_store, lanes[i], time,
                       lanes[i] == Lane::Freq ? std::nullopt : std::optional(fiveVolts));
-        const ChartScale scale(time, values, lane);
+        const ChartScale scale(time, values, valueArea(lane));
         p.setPen(text);
         p.drawText(QRectF(lane.left(), lane.top() - kLaneGap, lane.width(), kLaneGap - 2),
                    Qt::AlignLeft | Qt::AlignBottom, QString::fromUtf8(laneTitle(i)));
@@ -168,7 +175,7 @@ void HistoryChartWidget::paintEvent(QPaintEvent *) {
         p.save();
         p.setClipRect(lane.adjusted(0, -2, 0, 2));
         if (lanes[i] == Lane::Adc3) {
-            const ChartScale pwmScale(time, {0, 255, 85}, lane);
+            const ChartScale pwmScale(time, {0, 255, 85}, valueArea(lane));
             drawLines(p, pwmSteps(m_store, time, pwmScale), kPwmColour);
             for (const SensitivityMark &m : sensitivityMarks(m_store, time, scale)) {
                 p.setPen(QPen(kMarkColour, 1, Qt::DashLine));
@@ -181,7 +188,7 @@ void HistoryChartWidget::paintEvent(QPaintEvent *) {
         drawLines(p, lanePolylines(m_store, lanes[i], time, scale), colours[i]);
         p.restore();
         if (lanes[i] == Lane::Adc3) { // the PWM scale on the right
-            const ChartScale pwmScale(time, {0, 255, 85}, lane);
+            const ChartScale pwmScale(time, {0, 255, 85}, valueArea(lane));
             p.setPen(kPwmColour);
             for (int v : {0, 85, 170, 255})
                 p.drawText(QRectF(lane.right() + 4, pwmScale.y(v) - fm.height() / 2.0,

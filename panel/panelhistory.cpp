@@ -52,6 +52,7 @@ void PanelHistory::record(const TickReadings &readings, std::optional<int> pwm) 
         reportRecordingFailure();
     if (m_window)
         m_window->ticked();
+    emit recorded();
 }
 
 void PanelHistory::showContextMenu(const QPoint &globalPos) {

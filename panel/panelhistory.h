@@ -43,6 +43,10 @@ public:
     QAction *recordingAction() const { return m_recordingAction; }
     HistoryWindow *window() const { return m_window; }
 
+signals:
+    // A tick was stored (and recorded, when a recording runs).
+    void recorded();
+
 private:
     std::int64_t sessionMs() const;
     void updateRecordingAction();
