@@ -27,7 +27,7 @@ const char *laneTitle(int lane) {
     case 0:
         return "ADC2 (V)";
     case 1:
-        return "ADC3 wie angezeigt (V), PWM";
+        return "ADC3 wie angezeigt (V)";
     default:
         return "Frequenz (kHz)";
     }
@@ -46,7 +46,9 @@ QRectF valueArea(QRectF lane) {
 }
 
 void drawLines(QPainter &p, const std::vector<Polyline> &lines, const QColor &colour) {
-    p.setPen(QPen(colour, 1.5));
+    // A line one pixel wide: wider pens go through the stroker, many times slower on the
+    // thousands of points of a long span.
+    p.setPen(QPen(colour, 0));
     for (const Polyline &line : lines) {
         if (line.size() == 1)
             p.drawEllipse(line.front(), 1.5, 1.5); // a lone reading between gaps
@@ -158,9 +160,16 @@ void HistoryChartWidget::paintEvent(QPaintEvent *) {
             laneRange(m_store, lanes[i], time,
                       lanes[i] == Lane::Freq ? std::nullopt : std::optional(fiveVolts));
         const ChartScale scale(time, values, valueArea(lane));
-        p.setPen(text);
-        p.drawText(QRectF(lane.left(), lane.top() - kLaneGap, lane.width(), kLaneGap - 2),
-                   Qt::AlignLeft | Qt::AlignBottom, QString::fromUtf8(laneTitle(i)));
+        // The title in the colour of its line; the ADC3 lane names its PWM line too.
+        const QString title = QString::fromUtf8(laneTitle(i));
+        const QRectF titleRect(lane.left(), lane.top() - kLaneGap, lane.width(), kLaneGap - 2);
+        p.setPen(colours[i]);
+        p.drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom, title);
+        if (lanes[i] == Lane::Adc3) {
+            p.setPen(kPwmColour);
+            p.drawText(titleRect.adjusted(fm.horizontalAdvance(title + QLatin1Char(' ')), 0, 0, 0),
+                       Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("PWM (0 bis 255, rechts)"));
+        }
         for (double v = values.low; v <= values.high + values.step / 2; v += values.step) {
             const double y = scale.y(v);
             p.setPen(QPen(grid, 0, Qt::DotLine));

@@ -45,8 +45,10 @@ std::int64_t PanelHistory::sessionMs() const {
 }
 
 void PanelHistory::record(const TickReadings &readings, std::optional<int> pwm) {
-    const HistoryTick tick =
-        makeHistoryTick(readings, pwm, QDateTime::currentMSecsSinceEpoch(), sessionMs());
+    recordTick(makeHistoryTick(readings, pwm, QDateTime::currentMSecsSinceEpoch(), sessionMs()));
+}
+
+void PanelHistory::recordTick(const HistoryTick &tick) {
     m_store.append(tick);
     if (m_recording.active() && !m_recording.append(m_store.ticks().back()))
         reportRecordingFailure();

@@ -27,6 +27,10 @@ public:
 
     // One tick's readings and the PWM setting last sent, once the tick's line work is done.
     void record(const TickReadings &readings, std::optional<int> pwm);
+    // A tick made elsewhere, on the session's clock (the benchmark's day of ticks).
+    void recordTick(const HistoryTick &tick);
+    // The session's clock now: ms since the history began.
+    std::int64_t sessionMs() const;
 
     void showContextMenu(const QPoint &globalPos);
     void openHistory();
@@ -48,7 +52,6 @@ signals:
     void recorded();
 
 private:
-    std::int64_t sessionMs() const;
     void updateRecordingAction();
     void reportRecordingFailure();
 
