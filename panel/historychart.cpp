@@ -121,6 +121,13 @@ std::vector<Polyline> pwmSteps(const HistoryStore &store, TimeRange time, const 
     const auto [first, last] = visibleIndices(store, time);
     const auto &ticks = store.ticks();
     Polyline line;
+    auto add = [&line](QPointF p) {
+        const std::size_t n = line.size();
+        if (n >= 2 && line[n - 2].y() == p.y() && line[n - 1].y() == p.y())
+            line.back() = p; // a flat stretch needs only its ends
+        else
+            line.push_back(p);
+    };
     for (std::size_t i = first; i < last; ++i) {
         const std::optional<int> pwm = ticks[i].pwmSetting();
         if (!pwm) {
@@ -131,11 +138,8 @@ std::vector<Polyline> pwmSteps(const HistoryStore &store, TimeRange time, const 
         }
         const QPointF p(scale.x(ticks[i].sessionMs), scale.y(*pwm));
         if (!line.empty() && line.back().y() != p.y())
-            line.emplace_back(p.x(), line.back().y()); // the step: across, then up or down
-        if (line.size() >= 2 && line[line.size() - 2].y() == p.y() && line.back().y() == p.y())
-            line.back() = p; // a flat stretch needs only its ends
-        else
-            line.push_back(p);
+            add({p.x(), line.back().y()}); // the step: across, then up or down
+        add(p);
     }
     if (!line.empty())
         lines.push_back(std::move(line));
