@@ -220,7 +220,7 @@ void soak(int ticks) {
 // resized every 100 ms. Reports the tick handler's time, the tick period as the board saw it,
 // CPU over wall time, the memory the day took, and the time of one paint of the chart.
 void historyLoad(const char *config, bool day, std::optional<int> spanIndex, bool resizing,
-                 std::chrono::seconds span) {
+                 std::chrono::seconds span, bool recording = false) {
     SimProcess sim(reference::kSimArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
@@ -240,6 +240,9 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
     }
     const double storeMiB =
         double(history->store().ticks().capacity() * sizeof(HistoryTick)) / (1024 * 1024);
+    QTemporaryDir folder;
+    if (recording)
+        history->startRecording(folder.filePath("bench.csv"));
     QTimer resizer;
     double paintMs = 0;
     if (spanIndex) {
@@ -509,6 +512,7 @@ int main(int argc, char *argv[]) {
         historyLoad("day, no window", true, std::nullopt, false, historySpan);
         historyLoad("day, window on 2 min", true, 1, false, historySpan);
         historyLoad("day, whole, resizing", true, 5, true, historySpan);
+        historyLoad("day, recording to disk", true, std::nullopt, false, historySpan, true);
         return 0;
     }
     const int ticks = quick ? 60 : 300;
@@ -531,6 +535,7 @@ int main(int argc, char *argv[]) {
     historyLoad("day, no window", true, std::nullopt, false, historySpan);
     historyLoad("day, window on 2 min", true, 1, false, historySpan);
     historyLoad("day, whole, resizing", true, 5, true, historySpan);
+    historyLoad("day, recording to disk", true, std::nullopt, false, historySpan, true);
 
     soak(quick ? 2000 : 20000);
     return 0;
