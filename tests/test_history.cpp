@@ -226,8 +226,9 @@ void TestHistory::csvRows() {
         "\"22.12.2026 10:00:03,300\";\"3,300\";512;\"2,50\";;2;;;17;teilweise\r\n",
         "\"22.12.2026 10:00:04,400\";\"4,400\";100;\"0,49\";1023;2;\"10,00\";65535;200;ja\r\n",
     };
-    for (std::size_t i = 0; i < want.size(); ++i)
-        QCOMPARE(historycsv::row(store.ticks()[i], 5000, QTimeZone::utc()), want[int(i)]);
+    QCOMPARE(store.size(), std::size_t(want.size()));
+    for (qsizetype i = 0; i < want.size(); ++i)
+        QCOMPARE(historycsv::row(store.ticks()[std::size_t(i)], 5000, QTimeZone::utc()), want[i]);
     // Seconds count from the origin given, the clock is the zone's.
     QCOMPARE(historycsv::row(store.ticks()[0], 6100, QTimeZone(3600)).left(34),
              QByteArray("\"22.12.2026 11:00:00,000\";\"-1,100\""));
