@@ -119,6 +119,7 @@ private slots:
     }
 
     void readingsTellMissingReplies();
+    void frequencyAfterAShortFirstAnswer();
     void chartPoints_data();
     void chartPoints();
     void csvRows_data();
@@ -151,6 +152,25 @@ void TestHistory::readingsTellMissingReplies() {
     QCOMPARE(t[4].freqKHz(), std::optional(65535));
     QCOMPARE(t[4].pwmSetting(), std::optional(200));
     QCOMPARE(t[0].pwmSetting(), std::nullopt);
+}
+
+void TestHistory::frequencyAfterAShortFirstAnswer() {
+    // The first frequency answer lacks its third byte: the second may be shifted by a late
+    // byte, so it is no reading, though its own bytes came.
+    fake::queueReplies({0, 100, 0, 200, 1, 2, -1, 1, 2, 0});
+    std::optional<TickReadings> got;
+    TickOutputs out;
+    out.text2 = out.text3 = out.text5 = [](const QString &) {};
+    out.barWidth = [](double) {};
+    out.readings = [&got](const TickReadings &r) { got = r; };
+    std::int16_t adc3value = 0;
+    measurementTick(3, kFrameWidthTwips, adc3value, out);
+    QVERIFY(got);
+    QCOMPARE(got->adc2, std::optional<std::int32_t>(100));
+    QCOMPARE(got->adc3, std::optional<std::int32_t>(200));
+    QCOMPARE(got->freq, std::nullopt);
+    QCOMPARE(got->sensitivity, 3);
+    QCOMPARE(answerOf(makeHistoryTick(*got, std::nullopt, 0, 0)), Answer::Partial);
 }
 
 void TestHistory::chartPoints_data() {
