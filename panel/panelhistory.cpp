@@ -31,6 +31,7 @@ PanelHistory::PanelHistory(QWidget *panel) : QObject(panel), m_panel(panel) {
     panel->addAction(m_recordingAction);
     connect(m_historyAction, &QAction::triggered, this, &PanelHistory::openHistory);
     connect(m_recordingAction, &QAction::triggered, this, &PanelHistory::toggleRecording);
+    connect(&m_recording, &RecordingThread::failed, this, &PanelHistory::reportRecordingFailure);
 }
 
 PanelHistory::~PanelHistory() {
@@ -50,8 +51,7 @@ void PanelHistory::record(const TickReadings &readings, std::optional<int> pwm) 
 
 void PanelHistory::recordTick(const HistoryTick &tick) {
     m_store.append(tick);
-    if (m_recording.active() && !m_recording.append(m_store.ticks().back()))
-        reportRecordingFailure();
+    m_recording.append(m_store.ticks().back());
     if (m_window)
         m_window->ticked();
     emit recorded();
@@ -94,13 +94,14 @@ void PanelHistory::toggleRecording() {
 }
 
 bool PanelHistory::startRecording(const QString &path) {
-    const bool started = m_recording.start(path, sessionMs());
+    QString error;
+    const bool started = m_recording.start(path, sessionMs(), &error);
     updateRecordingAction();
     if (!started)
         QMessageBox::warning(
             m_panel, kStartText,
             QStringLiteral("Die Aufzeichnung in „%1“ lässt sich nicht starten.\n%2")
-                .arg(QDir::toNativeSeparators(path), m_recording.error()));
+                .arg(QDir::toNativeSeparators(path), error));
     return started;
 }
 
@@ -113,14 +114,14 @@ void PanelHistory::updateRecordingAction() {
     m_recordingAction->setText(m_recording.active() ? kStopText : kStartText);
 }
 
-void PanelHistory::reportRecordingFailure() {
+void PanelHistory::reportRecordingFailure(const QString &reason) {
     updateRecordingAction();
     // Not modal: the message waits for the user while the panel polls on.
     auto *box = new QMessageBox(
         QMessageBox::Warning, QStringLiteral("Aufzeichnung beendet"),
         QStringLiteral("Die Aufzeichnung in „%1“ ist beendet.\n%2\nDie Zeilen bis dahin stehen "
                        "in der Datei, soweit es sie noch gibt. Die Anzeige läuft weiter.")
-            .arg(QDir::toNativeSeparators(m_recording.path()), m_recording.error()),
+            .arg(QDir::toNativeSeparators(m_recording.path()), reason),
         QMessageBox::Ok, m_panel);
     box->setObjectName(QStringLiteral("recordingFailure"));
     box->setAttribute(Qt::WA_DeleteOnClose);

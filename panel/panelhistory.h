@@ -3,7 +3,7 @@
 
 #include "historystore.h"
 #include "measurementcycle.h"
-#include "recording.h"
+#include "recordingthread.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,11 +53,11 @@ signals:
 
 private:
     void updateRecordingAction();
-    void reportRecordingFailure();
+    void reportRecordingFailure(const QString &reason);
 
     QWidget *m_panel = nullptr;
     HistoryStore m_store;
-    Recording m_recording;
+    RecordingThread m_recording;
     HistoryWindow *m_window = nullptr; // owned; no parent, so it is a window of its own
     QAction *m_historyAction = nullptr;
     QAction *m_recordingAction = nullptr;

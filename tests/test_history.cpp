@@ -7,6 +7,7 @@
 #include "historystore.h"
 #include "measurementcycle.h"
 #include "recording.h"
+#include "recordingthread.h"
 #include "ticks.h"
 
 #include <QDateTime>
@@ -18,6 +19,8 @@
 
 #include <clocale>
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -130,6 +133,8 @@ private slots:
     void recordingWritesEachRowThrough();
     void recordingOntoFullDiskStops();
     void recordingIntoVanishedFolderStops();
+    void recordingThreadNeverWaitsForTheDisk();
+    void recordingThreadReportsAFailureOnce();
     void recordingIntoMissingFolder();
     void recordingWithoutPermission();
 };
@@ -340,6 +345,78 @@ void TestHistory::recordingIntoVanishedFolderStops() {
     QVERIFY(!rec.active());
     QVERIFY2(rec.error().contains(QStringLiteral("nicht mehr da")), qPrintable(rec.error()));
     QVERIFY(!QFile::exists(path)); // nothing wrote it anew
+}
+
+void TestHistory::recordingThreadNeverWaitsForTheDisk() {
+#ifdef Q_OS_WIN
+    qInfo("a named pipe is a POSIX thing");
+#else
+    // A pipe whose reader does not read stands for a disk that stalls: once its buffer is full
+    // every write waits. The appends must not.
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("stalled")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    RecordingThread rec;
+    QString error;
+    QVERIFY2(rec.start(QFile::decodeName(fifo), 0, &error), qPrintable(error));
+    const HistoryStore store = runTable();
+    QByteArray want = historycsv::fileStart();
+    for (int i = 0; i < 4000; ++i) { // about 300 KB, several times the pipe's buffer
+        const HistoryTick &t = store.ticks()[std::size_t(i) % store.size()];
+        rec.append(t);
+        want += historycsv::row(t, 0);
+    }
+    // Here only because no append waited; now let the "disk" go on.
+    QByteArray got;
+    char buffer[65536];
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+                got.append(buffer, n);
+            return got.size() >= want.size();
+        },
+        20000));
+    rec.stop();
+    ::close(reader);
+    QCOMPARE(got, want);
+#endif
+}
+
+void TestHistory::recordingThreadReportsAFailureOnce() {
+#ifdef Q_OS_WIN
+    qInfo("Windows keeps an open file and its folder from being deleted");
+    return;
+#endif
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("stick"));
+    QVERIFY(QDir().mkdir(folder));
+    RecordingThread rec;
+    QStringList reasons;
+    QObject::connect(&rec, &RecordingThread::failed, [&](const QString &r) { reasons << r; });
+    QVERIFY(rec.start(folder + QStringLiteral("/a.csv"), 0, nullptr));
+    const HistoryStore store = runTable();
+    rec.append(store.ticks()[0]);
+    rec.stop(); // waits for the row
+    QVERIFY(rec.start(folder + QStringLiteral("/b.csv"), 0, nullptr));
+    QVERIFY(QDir(folder).removeRecursively());
+    for (const HistoryTick &t : store.ticks())
+        rec.append(t);
+    QVERIFY(QTest::qWaitFor([&] { return !reasons.isEmpty(); }, 5000));
+    QTest::qWait(100);
+    QCOMPARE(reasons.size(), 1);
+    QVERIFY(reasons[0].contains(QStringLiteral("nicht mehr da")));
+    QVERIFY(!rec.active());
+    // A new start after it works.
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(rec.start(folder + QStringLiteral("/c.csv"), 0, nullptr));
+    rec.append(store.ticks()[0]);
+    rec.stop();
+    QFile file(folder + QStringLiteral("/c.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), historycsv::fileStart() + historycsv::row(store.ticks()[0], 0));
+    QCOMPARE(reasons.size(), 1);
 }
 
 void TestHistory::recordingIntoMissingFolder() {
