@@ -6,30 +6,6 @@
 #include <cmath>
 #include <limits>
 
-std::optional<double> laneValue(const HistoryTick &tick, Lane lane) {
-    switch (lane) {
-    case Lane::Adc2:
-        return tick.adc2Volts();
-    case Lane::Adc3:
-        return tick.adc3ShownVolts();
-    case Lane::Freq:
-        if (const auto f = tick.freqKHz())
-            return double(*f);
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-double ChartScale::x(std::int64_t sessionMs) const {
-    const double span = double(std::max<std::int64_t>(1, m_time.toMs - m_time.fromMs));
-    return m_rect.left() + double(sessionMs - m_time.fromMs) / span * m_rect.width();
-}
-
-double ChartScale::y(double value) const {
-    const double span = m_values.high > m_values.low ? m_values.high - m_values.low : 1.0;
-    return m_rect.bottom() - (value - m_values.low) / span * m_rect.height();
-}
-
 std::int64_t ChartScale::msAt(double x) const {
     const double span = double(m_time.toMs - m_time.fromMs);
     const double width = m_rect.width() > 0 ? m_rect.width() : 1.0;

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,8 +18,20 @@
 enum class Lane { Adc2, Adc3, Freq };
 
 // A lane's value of a tick: ADC2 in V, ADC3 as shown, the frequency in kHz; empty for a
-// reading that did not arrive.
-std::optional<double> laneValue(const HistoryTick &tick, Lane lane);
+// reading that did not arrive. (Inline, as the scale below: called for each tick on a paint.)
+inline std::optional<double> laneValue(const HistoryTick &tick, Lane lane) {
+    switch (lane) {
+    case Lane::Adc2:
+        return tick.adc2Volts();
+    case Lane::Adc3:
+        return tick.adc3ShownVolts();
+    case Lane::Freq:
+        break;
+    }
+    if (const auto f = tick.freqKHz())
+        return double(*f);
+    return std::nullopt;
+}
 
 struct TimeRange {
     std::int64_t fromMs = 0, toMs = 0; // on the session's clock
@@ -33,8 +46,14 @@ class ChartScale {
 public:
     ChartScale(TimeRange time, ValueRange values, QRectF rect)
         : m_time(time), m_values(values), m_rect(rect) {}
-    double x(std::int64_t sessionMs) const;
-    double y(double value) const;
+    double x(std::int64_t sessionMs) const {
+        const double span = double(std::max<std::int64_t>(1, m_time.toMs - m_time.fromMs));
+        return m_rect.left() + double(sessionMs - m_time.fromMs) / span * m_rect.width();
+    }
+    double y(double value) const {
+        const double span = m_values.high > m_values.low ? m_values.high - m_values.low : 1.0;
+        return m_rect.bottom() - (value - m_values.low) / span * m_rect.height();
+    }
     std::int64_t msAt(double x) const;
 
 private:

@@ -5,10 +5,6 @@
 
 namespace {
 
-std::optional<int> ifArrived(const HistoryTick &tick, HistoryTick::Arrived bit, int value) {
-    return (tick.arrived & bit) ? std::optional(value) : std::nullopt;
-}
-
 // A full reply of two bytes is 0 to 65535; anything else did not come from the board.
 std::uint16_t counts(std::optional<std::int32_t> reading, HistoryTick &tick,
                      HistoryTick::Arrived bit) {
@@ -19,29 +15,6 @@ std::uint16_t counts(std::optional<std::int32_t> reading, HistoryTick &tick,
 }
 
 } // namespace
-
-std::optional<int> HistoryTick::adc2Counts() const {
-    return ifArrived(*this, kAdc2, adc2);
-}
-std::optional<int> HistoryTick::adc3Counts() const {
-    return ifArrived(*this, kAdc3, adc3);
-}
-std::optional<int> HistoryTick::freqKHz() const {
-    return ifArrived(*this, kFreq, freq);
-}
-std::optional<int> HistoryTick::pwmSetting() const {
-    return pwm ? std::optional<int>(pwm) : std::nullopt;
-}
-std::optional<double> HistoryTick::adc2Volts() const {
-    if (const auto c = adc2Counts())
-        return readingVolts(*c);
-    return std::nullopt;
-}
-std::optional<double> HistoryTick::adc3ShownVolts() const {
-    if (const auto c = adc3Counts())
-        return readingVolts(*c) * sensitivity;
-    return std::nullopt;
-}
 
 Answer answerOf(const HistoryTick &tick) {
     if (tick.arrived == HistoryTick::kAll)

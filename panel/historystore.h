@@ -22,13 +22,23 @@ struct HistoryTick {
     std::uint8_t pwm = 0; // the setting last sent to the board; 0: none sent yet
     std::uint8_t arrived = 0;
 
-    std::optional<int> adc2Counts() const;
-    std::optional<int> adc3Counts() const;
-    std::optional<int> freqKHz() const;
-    std::optional<int> pwmSetting() const;
-    std::optional<double> adc2Volts() const;
+    // Inline: the chart reads them for every tick of a day on each paint.
+    std::optional<int> adc2Counts() const { return counts(kAdc2, adc2); }
+    std::optional<int> adc3Counts() const { return counts(kAdc3, adc3); }
+    std::optional<int> freqKHz() const { return counts(kFreq, freq); }
+    std::optional<int> pwmSetting() const { return pwm ? std::optional<int>(pwm) : std::nullopt; }
+    std::optional<double> adc2Volts() const {
+        return (arrived & kAdc2) ? std::optional(readingVolts(adc2)) : std::nullopt;
+    }
     // ADC3 as the panel shows it: volts times the sensitivity.
-    std::optional<double> adc3ShownVolts() const;
+    std::optional<double> adc3ShownVolts() const {
+        return (arrived & kAdc3) ? std::optional(readingVolts(adc3) * sensitivity) : std::nullopt;
+    }
+
+private:
+    std::optional<int> counts(Arrived bit, int value) const {
+        return (arrived & bit) ? std::optional(value) : std::nullopt;
+    }
 };
 
 // Did the board answer: all of a tick's replies, none of them, or some.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kFullScaleCounts = 1023;
-constexpr double kFullScaleVolts = 5;
 constexpr double kBarTwipsPerCount = 2.4;
 
 } // namespace
@@ -26,10 +24,6 @@ QString volttext(double volts, const QLocale &locale) {
     // Only the decimal separator comes from the locale: the digits stay ASCII digits, as in
     // the "0.00" pattern, whatever digits the locale writes.
     return QLatin1Char(' ') + voltnumber(volts, locale.decimalPoint()) + QStringLiteral(" V   ");
-}
-
-double readingVolts(std::int32_t counts) {
-    return counts / kFullScaleCounts * kFullScaleVolts;
 }
 
 void measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,

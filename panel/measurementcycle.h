@@ -14,7 +14,11 @@ QString volttext(double volts, const QLocale &locale = QLocale());
 // The number of volttext alone: "2.50" with the given decimal mark.
 QString voltnumber(double volts, const QString &decimalPoint);
 // A reading in volts: 1023 counts are 5 V.
-double readingVolts(std::int32_t counts);
+constexpr double kFullScaleCounts = 1023;
+constexpr double kFullScaleVolts = 5;
+constexpr double readingVolts(std::int32_t counts) {
+    return counts / kFullScaleCounts * kFullScaleVolts;
+}
 
 // The readings behind one tick's readouts, for a caller that keeps them. A reading whose reply
 // did not arrive in full is empty: it is no measurement, whatever number it made.
