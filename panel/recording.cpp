@@ -38,8 +38,21 @@ bool Recording::start(const QString &path, std::int64_t originMs) {
     m_originMs = originMs;
     m_file.setFileName(path);
     // Unbuffered: each row goes to the system in one write.
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        m_error = reasonOf(m_file);
+        // Qt reports every failed open alike; the system's error tells them apart (where the
+        // system sets it: not on Windows).
+        const int why = errno;
+        if (why == EACCES || why == EPERM)
+            m_error = QStringLiteral("Keine Berechtigung, die Datei anzulegen (%1).")
+                          .arg(m_file.errorString());
+        else if (why == EROFS)
+            m_error = QStringLiteral("Der Datenträger ist schreibgeschützt (%1).")
+                          .arg(m_file.errorString());
+        else if (why == ENOSPC)
+            m_error = QStringLiteral("Der Datenträger ist voll (%1).").arg(m_file.errorString());
+        else
+            m_error = reasonOf(m_file);
         return false;
     }
     return write(historycsv::fileStart());
