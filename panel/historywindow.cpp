@@ -23,15 +23,16 @@ namespace {
 const QString kSaveImage = QStringLiteral("Bild speichern…");
 const QString kSaveData = QStringLiteral("Daten speichern…");
 
-QString suggestedPath(const char *suffix) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder.isEmpty() ? QDir::homePath() : folder)
-        .filePath(QDateTime::currentDateTime().toString(
-                      QStringLiteral("'Tiny13_Verlauf_'yyyy-MM-dd_HH-mm-ss")) +
-                  QLatin1String(suffix));
-}
-
 } // namespace
+
+QString suggestedSavePath(const QString &prefix, const QString &suffix) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder =
+        !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+    return QDir(folder).filePath(
+        prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
+        suffix);
+}
 
 HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     : QWidget(parent, Qt::Window), m_store(store) {
@@ -141,8 +142,10 @@ bool HistoryWindow::saveData(const QString &path, QString *error) {
 }
 
 void HistoryWindow::askAndSaveImage() {
-    const QString path = QFileDialog::getSaveFileName(this, kSaveImage, suggestedPath(".png"),
-                                                      QStringLiteral("PNG-Bilder (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, kSaveImage,
+        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".png")),
+        QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
     if (!path.isEmpty() && !saveImage(path, &error))
         QMessageBox::warning(this, kSaveImage,
@@ -151,9 +154,10 @@ void HistoryWindow::askAndSaveImage() {
 }
 
 void HistoryWindow::askAndSaveData() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, kSaveData, suggestedPath(".csv"),
-                                     QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, kSaveData,
+        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
+        QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
     QString error;
     if (!path.isEmpty() && !saveData(path, &error))
         QMessageBox::warning(this, kSaveData,

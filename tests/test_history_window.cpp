@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -80,11 +81,20 @@ void chooseInMenu(QMenu *menu, const QString &text) {
 
 // Answers the next save dialog with `path`.
 void answerSaveDialog(const QString &path) {
-    whenOpen([path] {
+    auto tries = std::make_shared<int>(0);
+    whenOpen([path, tries] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return false;
-        dialog->selectFile(path);
+        // The dialog loads its folder on its own time and may put its suggested name back into
+        // its name box: type ours there, as a user does, and accept once it holds it (or give
+        // up after a while, so a fault fails the test instead of hanging it).
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dialog->selectFile(path);
+        if (dialog->selectedFiles() != QStringList{path} && ++*tries < 100)
+            return false;
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         return true;
     });
@@ -212,6 +222,20 @@ void TestHistoryWindow::threeLanesShowLines() {
     // Nothing drawn beyond the newest tick: the right half of the lanes stays empty.
     const QRectF right = HistoryChartWidget::laneRect(plot, 0).adjusted(plot.width() / 2, 0, 0, 0);
     QCOMPARE(colouredColumns(image, right), 0);
+
+    // "Bild speichern…" and "Daten speichern…": a PNG of the chart, the session as CSV in the
+    // recording's format, seconds from the first tick.
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(window->saveImage(dir.filePath(QStringLiteral("v.png")), &error), qPrintable(error));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).size(), window->chart()->size());
+    QVERIFY2(window->saveData(dir.filePath(QStringLiteral("v.csv")), &error), qPrintable(error));
+    const QList<QStringList> rows = csvRows(dir.filePath(QStringLiteral("v.csv")));
+    QCOMPARE(std::size_t(rows.size()), history->store().size());
+    QCOMPARE(rows.first()[1], QStringLiteral("0,000"));
+    QCOMPARE(rows.last()[8], QStringLiteral("248"));
+    QVERIFY(!window->saveData(dir.filePath(QStringLiteral("nicht-da/v.csv")), &error));
+    QVERIFY(!error.isEmpty());
 }
 
 void TestHistoryWindow::recordingEqualsTheReadouts() {
