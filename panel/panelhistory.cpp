@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QWidget>
 
 namespace {
@@ -72,6 +71,7 @@ void PanelHistory::openHistory() {
         m_window->addAction(m_historyAction);
         m_window->addAction(m_recordingAction);
     }
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -82,10 +82,7 @@ void PanelHistory::toggleRecording() {
         stopRecording();
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                  .filePath(QDateTime::currentDateTime().toString(
-                                      QStringLiteral("'Tiny13_'yyyy-MM-dd_HH-mm-ss'.csv'")));
+    const QString suggested = suggestedSavePath(QStringLiteral("Tiny13_"), QStringLiteral(".csv"));
     const QString path = QFileDialog::getSaveFileName(
         m_panel, kStartText, suggested, QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
     if (path.isEmpty() || m_shutDown) // cancelled, or the panel closed meanwhile
