@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the panel against tiny13-sim: tick time against the line's limit, the PWM path,
 // idle cost, the timer's period, and a soak. Prints one table.
-// Usage: bench_panel [--quick]
+// Usage: bench_panel [--quick] [--history]
 #include "clocks.h"
 #include "form1.h"
+#include "historychartwidget.h"
+#include "historywindow.h"
 #include "measurementcycle.h"
 #include "module1.h"
+#include "panelhistory.h"
 #include "portopening.h"
 #include "referenceboard.h"
 #include "simprocess.h"
 #include "ticks.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +34,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -208,6 +214,103 @@ void soak(int ticks) {
             .arg(failed)
             .arg(1000 * secs / ticks, 0, 'f', 3),
         "no growth");
+}
+
+// The panel polling the board for `span` with the history holding a day of ticks before the
+// first: without its window, or with it open on 2 minutes or on the whole session while it is
+// resized every 100 ms. Reports the tick handler's time, the tick period as the board saw it,
+// CPU over wall time, the memory the day took, and the time of one paint of the chart.
+void historyLoad(const char *config, bool day, std::optional<int> spanIndex, bool resizing,
+                 std::chrono::seconds span, bool recording = false) {
+    SimProcess sim(reference::kSimArgs);
+    qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
+    Form1 form;
+    form.show();
+    PanelHistory *history = form.history();
+    const int kDay = day ? 78545 : 0;
+    const std::int64_t now = history->sessionMs();
+    const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < kDay; ++i) {
+        TickReadings r;
+        r.adc2 = 512 + (i % 200);
+        r.adc3 = (i / 50) % 1024;
+        r.freq = 1000 + (i % 7);
+        r.sensitivity = 1 + (i / 5000) % 3;
+        const std::int64_t ago = std::int64_t(kDay - i) * 1100;
+        history->recordTick(makeHistoryTick(r, 1 + (i / 300) % 248, wall - ago, now - ago));
+    }
+    const double storeMiB =
+        double(history->store().ticks().capacity() * sizeof(HistoryTick)) / (1024 * 1024);
+    QTemporaryDir folder;
+    if (recording)
+        history->startRecording(folder.filePath("bench.csv"));
+    QTimer resizer;
+    double paintMs = 0;
+    if (spanIndex) {
+        history->openHistory();
+        HistoryWindow *window = history->window();
+        window->findChild<QComboBox *>("historySpan")->setCurrentIndex(*spanIndex);
+        QTest::qWaitForWindowExposed(window);
+        const double p0 = steadyMs();
+        for (int i = 0; i < 20; ++i)
+            window->chart()->repaint();
+        paintMs = (steadyMs() - p0) / 20;
+        if (resizing) {
+            QObject::connect(&resizer, &QTimer::timeout, [window] {
+                window->resize(window->width() >= 900 ? 640 : window->width() + 37,
+                               window->height() >= 700 ? 480 : window->height() + 23);
+            });
+            resizer.start(100);
+        }
+    }
+    // The tick handler's time: from the timer's event to the end of the panel's slot.
+    auto *timer = form.findChild<QTimer *>("Timer1");
+    std::vector<double> handler;
+    double tickStart = 0;
+    struct Start : QObject {
+        double *at;
+        explicit Start(double *a) : at(a) {}
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Timer)
+                *at = steadyMs();
+            return false;
+        }
+    } start(&tickStart);
+    timer->installEventFilter(&start);
+    QObject::connect(timer, &QTimer::timeout, [&] { handler.push_back(steadyMs() - tickStart); });
+
+    QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    const double cpu0 = cpuSeconds();
+    const auto wall0 = Clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu = cpuSeconds() - cpu0;
+    const double wallS = std::chrono::duration<double>(Clock::now() - wall0).count();
+    resizer.stop();
+    form.close();
+    std::vector<double> starts, deviation;
+    for (const auto &l : sim.log())
+        if (l.event == "in 0x38")
+            starts.push_back(l.ms);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        deviation.push_back(std::abs(starts[i] - starts[i - 1] - 1100));
+    row("history: tick handler (ms)", config,
+        QString("median %1, worst %2 over %3 ticks")
+            .arg(percentile(handler, 0.5), 0, 'f', 2)
+            .arg(percentile(handler, 1.0), 0, 'f', 2)
+            .arg(handler.size()));
+    row("history: |period - 1100 ms|", config,
+        QString("median %1 ms, worst %2 ms")
+            .arg(percentile(deviation, 0.5), 0, 'f', 2)
+            .arg(percentile(deviation, 1.0), 0, 'f', 2));
+    row("history: CPU / wall, store", config,
+        QString("%1 %, %2 MiB for %3 ticks")
+            .arg(100 * cpu / wallS, 0, 'f', 3)
+            .arg(storeMiB, 0, 'f', 1)
+            .arg(kDay));
+    if (spanIndex)
+        row("history: one paint of the chart", config, QString("%1 ms").arg(paintMs, 0, 'f', 2));
 }
 
 // A tick runner in a process of its own: the panel's own code, or a peer.
@@ -442,6 +545,15 @@ int main(int argc, char *argv[]) {
     std::printf("|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(24, '-').c_str(),
                 std::string(42, '-').c_str(), std::string(16, '-').c_str());
 
+    const auto historySpan = quick ? 12s : 56s;  // about 50 ticks in full
+    if (app.arguments().contains("--history")) { // these rows alone
+        historyLoad("empty, no window", false, std::nullopt, false, historySpan);
+        historyLoad("day, no window", true, std::nullopt, false, historySpan);
+        historyLoad("day, window on 2 min", true, 1, false, historySpan);
+        historyLoad("day, whole, resizing", true, 5, true, historySpan);
+        historyLoad("day, recording to disk", true, std::nullopt, false, historySpan, true);
+        return 0;
+    }
     const int ticks = quick ? 60 : 300;
     sideBySide(quick ? 2 : 5, quick ? 30 : 100);
     inLibraryBoard(quick ? 2 : 5, quick ? 30 : 100);
@@ -458,6 +570,12 @@ int main(int argc, char *argv[]) {
     idleAndTimer("precise timer, live", {}, timerSpan, Qt::PreciseTimer, true);
     idleAndTimer("coarse timer, live", {}, timerSpan, Qt::CoarseTimer, true);
     idleAndTimer("precise timer, silent", {"--silent"}, quick ? 12s : 60s, Qt::PreciseTimer, false);
+
+    historyLoad("empty, no window", false, std::nullopt, false, historySpan);
+    historyLoad("day, no window", true, std::nullopt, false, historySpan);
+    historyLoad("day, window on 2 min", true, 1, false, historySpan);
+    historyLoad("day, whole, resizing", true, 5, true, historySpan);
+    historyLoad("day, recording to disk", true, std::nullopt, false, historySpan, true);
 
     soak(quick ? 2000 : 20000);
     return 0;

@@ -12,11 +12,23 @@ constexpr std::int16_t kCommandAdc3 = 57;
 constexpr std::int16_t kCommandFreq = 249;
 constexpr std::int16_t kCommandPwm = 64;
 
+bool g_lastReplyComplete = true;
+
+// One reply byte, noting whether it arrived.
+std::int32_t replyByte(bool &complete) {
+    const std::int32_t value = Module1::READBYTE();
+    if (value < 0 || value > 255)
+        complete = false;
+    return value;
+}
+
 std::int32_t twoByteReading(std::int16_t rts, std::int16_t command) {
     Module1::RTS(rts);
     Module1::SENDBYTE(command);
-    const std::int32_t high = Module1::READBYTE();
-    const std::int32_t low = Module1::READBYTE();
+    bool complete = true;
+    const std::int32_t high = replyByte(complete);
+    const std::int32_t low = replyByte(complete);
+    g_lastReplyComplete = complete;
     return high * 256 + low;
 }
 
@@ -34,7 +46,9 @@ std::int32_t ADC3(std::int16_t &adc3value) {
 
 std::int32_t freq() {
     const std::int32_t reading = twoByteReading(0, kCommandFreq);
-    Module1::READBYTE(); // the third byte must leave the line before the next command
+    bool complete = g_lastReplyComplete;
+    replyByte(complete); // the third byte must leave the line before the next command
+    g_lastReplyComplete = complete;
     return reading;
 }
 
@@ -42,6 +56,10 @@ void PWM(int setting) {
     Module1::RTS(1);
     Module1::SENDBYTE(kCommandPwm);
     Module1::SENDBYTE(saturateToInt16(setting));
+}
+
+bool lastReplyComplete() {
+    return g_lastReplyComplete;
 }
 
 } // namespace board

@@ -18,4 +18,9 @@ std::int32_t freq();
 // RTS 1, 64, then the setting as one byte.
 void PWM(int setting);
 
+// Whether every byte of the last ADC2, ADC3 or freq reply arrived (READBYTE gave 0 to 255).
+// A time-out's -1 enters the reading unchanged, so the number alone cannot tell a silent
+// board (high and low -1 give -257) or a half reply from a real reading.
+bool lastReplyComplete();
+
 } // namespace board

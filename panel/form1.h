@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class PanelHistory;
 class QTimer;
 class ScrollBar;
 class Shape;
@@ -26,8 +27,12 @@ class Form1 : public QWidget {
 public:
     explicit Form1(QWidget *parent = nullptr);
 
+    // The history of the readings, its window and the recording.
+    PanelHistory *history() const { return m_history; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -63,5 +68,6 @@ private:
     Shape *m_Line2 = nullptr;
     Shape *m_Line3 = nullptr;
     QTimer *m_Timer1 = nullptr;
+    PanelHistory *m_history = nullptr;
     bool m_unloaded = false;
 };

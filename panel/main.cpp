@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
+#include "panelhistory.h"
 #include "qttranslations.h"
 #include "twips.h"
 
@@ -25,5 +26,8 @@ int main(int argc, char *argv[]) {
         window.move(screen->availableGeometry().topLeft() +
                     QPoint(twipsToPixels(1590), twipsToPixels(1500)));
     window.show();
+    // The desktop entry's "Verlauf" action: the history window beside the panel.
+    if (app.arguments().contains(QStringLiteral("--history")))
+        window.history()->openHistory();
     return app.exec();
 }

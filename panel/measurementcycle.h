@@ -6,17 +6,34 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // " 2.50 V   ": a blank, the voltage with two decimals in the locale's decimal separator and
 // no grouping, then " V" and three blanks.
 QString volttext(double volts, const QLocale &locale = QLocale());
+// The number of volttext alone: "2.50" with the given decimal mark.
+QString voltnumber(double volts, const QString &decimalPoint);
+// A reading in volts: 1023 counts are 5 V.
+constexpr double kFullScaleCounts = 1023;
+constexpr double kFullScaleVolts = 5;
+constexpr double readingVolts(std::int32_t counts) {
+    return counts / kFullScaleCounts * kFullScaleVolts;
+}
+
+// The readings behind one tick's readouts, for a caller that keeps them. A reading whose reply
+// did not arrive in full is empty: it is no measurement, whatever number it made.
+struct TickReadings {
+    std::optional<std::int32_t> adc2, adc3, freq;
+    int sensitivity = 1;
+};
 
 // Where one tick hands its results, each the moment it is known.
 struct TickOutputs {
-    std::function<void(const QString &)> text2; // ADC2 voltage
-    std::function<void(const QString &)> text3; // ADC3 voltage times the sensitivity
-    std::function<void(const QString &)> text5; // frequency
-    std::function<void(double twips)> barWidth; // only when the bar changes
+    std::function<void(const QString &)> text2;         // ADC2 voltage
+    std::function<void(const QString &)> text3;         // ADC3 voltage times the sensitivity
+    std::function<void(const QString &)> text5;         // frequency
+    std::function<void(double twips)> barWidth;         // only when the bar changes
+    std::function<void(const TickReadings &)> readings; // optional; last, after the line's work
 };
 
 // One poll of the board: ADC2, ADC3, the frequency twice (the first answer dropped), then the

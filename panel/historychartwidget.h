@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "historychart.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+// The strip chart: ADC2, ADC3 as shown (with the PWM steps and the sensitivity changes) and
+// the frequency in three lanes over one time axis. It follows the newest tick unless scrolled
+// back; the mouse shows the values of the tick under it. Draws only the visible span.
+class HistoryChartWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryChartWidget(const HistoryStore &store, QWidget *parent = nullptr);
+
+    // The visible span; 0: the whole session.
+    void setSpanMs(std::int64_t spanMs);
+    std::int64_t spanMs() const { return m_spanMs; }
+    // Shows the span that ends at `endMs`, or the newest ticks when it is at the end.
+    void scrollTo(std::int64_t endMs);
+    bool following() const { return m_follow; }
+    TimeRange visibleRange() const;
+    // The session so far, on its clock.
+    TimeRange sessionRange() const;
+    // New ticks were stored.
+    void ticked();
+
+    static QRectF laneRect(QRectF plot, int lane);
+    QRectF plotRect() const;
+
+signals:
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void zoom(double factor);
+    void scrollBy(double spans);
+
+    const HistoryStore &m_store;
+    std::int64_t m_spanMs = 120'000;
+    std::int64_t m_endMs = 0; // right edge while not following
+    bool m_follow = true;
+    std::optional<double> m_hoverX;
+};

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The history as a CSV file that German Excel and LibreOffice open with a double-click:
+// UTF-8 with a byte order mark (else Excel reads the umlauts as Windows-1252), ';' between
+// fields (the list separator of German Windows, which Excel splits at), the decimal comma (so
+// both read "2,50" as a number), and every field with a comma quoted (so a LibreOffice import
+// set to split at commas too still keeps it in one cell). Lines end in CR LF. The same bytes in
+// every locale: pandas.read_csv(path, sep=";", decimal=",", encoding="utf-8-sig") reads it.
+
+#include "historystore.h"
+
+#include <QByteArray>
+#include <QTimeZone>
+
+#include <cstdint>
+
+namespace historycsv {
+
+// The byte order mark and the line of column names.
+QByteArray fileStart();
+// One tick; seconds are counted from `originMs` on the session's clock, the date and time are
+// the tick's system clock in `zone`. Readings that did not arrive are empty fields.
+QByteArray row(const HistoryTick &tick, std::int64_t originMs,
+               const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+} // namespace historycsv

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "measurementcycle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// One tick as the history keeps it, 32 bytes: a day of ticks (78,545) takes 2.5 MB.
+struct HistoryTick {
+    enum Arrived : std::uint8_t { kAdc2 = 1, kAdc3 = 2, kFreq = 4, kAll = 7 };
+
+    std::int64_t wallMs = 0;    // the system clock, ms since the epoch
+    std::int64_t sessionMs = 0; // the steady clock, ms since the history began
+    // Readings in counts; each only where `arrived` has its bit (a full reply is 0 to 65535).
+    std::uint16_t adc2 = 0;
+    std::uint16_t adc3 = 0;
+    std::uint16_t freq = 0;
+    std::uint8_t sensitivity = 1;
+    std::uint8_t pwm = 0; // the setting last sent to the board; 0: none sent yet
+    std::uint8_t arrived = 0;
+
+    // Inline: the chart reads them for every tick of a day on each paint.
+    std::optional<int> adc2Counts() const { return counts(kAdc2, adc2); }
+    std::optional<int> adc3Counts() const { return counts(kAdc3, adc3); }
+    std::optional<int> freqKHz() const { return counts(kFreq, freq); }
+    std::optional<int> pwmSetting() const { return pwm ? std::optional<int>(pwm) : std::nullopt; }
+    std::optional<double> adc2Volts() const {
+        return (arrived & kAdc2) ? std::optional(readingVolts(adc2)) : std::nullopt;
+    }
+    // ADC3 as the panel shows it: volts times the sensitivity.
+    std::optional<double> adc3ShownVolts() const {
+        return (arrived & kAdc3) ? std::optional(readingVolts(adc3) * sensitivity) : std::nullopt;
+    }
+
+private:
+    std::optional<int> counts(Arrived bit, int value) const {
+        return (arrived & bit) ? std::optional(value) : std::nullopt;
+    }
+};
+
+// Did the board answer: all of a tick's replies, none of them, or some.
+enum class Answer { Full, None, Partial };
+Answer answerOf(const HistoryTick &tick);
+
+HistoryTick makeHistoryTick(const TickReadings &readings, std::optional<int> pwm,
+                            std::int64_t wallMs, std::int64_t sessionMs);
+
+// The ticks of a session in the order they ran, their times never decreasing.
+class HistoryStore {
+public:
+    void append(const HistoryTick &tick);
+    const std::vector<HistoryTick> &ticks() const { return m_ticks; }
+    bool empty() const { return m_ticks.empty(); }
+    std::size_t size() const { return m_ticks.size(); }
+    // The first tick at or after `sessionMs`; size() when there is none.
+    std::size_t lowerBound(std::int64_t sessionMs) const;
+    // The tick nearest to `sessionMs`, if any.
+    std::optional<std::size_t> nearest(std::int64_t sessionMs) const;
+
+private:
+    std::vector<HistoryTick> m_ticks;
+};
