@@ -83,7 +83,9 @@ wait_for_uninstaller_copy() {
 # Nothing of the panel is left in the prefix: no folder, no shortcut, no entry.
 check_nothing_left() {
     local left
-    left=$(find "$drive" -iname '*tiny13*' | grep -v "^$drive/users/[^/]*/Temp/" || true)
+    # The panel's names ("Tiny13 Panel", tiny13-panel.exe), not the account's: a user may be
+    # called tiny13-test, and wine names the profile folder after it.
+    left=$(find "$drive" -iname '*tiny13*panel*' | grep -v "^$drive/users/[^/]*/Temp/" || true)
     [ -z "$left" ] || fail "left behind: $left"
     run_wine reg.exe query "$key" >/dev/null 2>&1 && fail "the Uninstall entry is still there"
     run_wine reg.exe query "$userkey" >/dev/null 2>&1 && fail "the per-user Uninstall entry is still there"
