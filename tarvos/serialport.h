@@ -21,7 +21,7 @@ struct PortName {
     std::string maps;     // the maps read, when no variable was set
 };
 
-// One serial device, opened through termios (serialport_posix.cpp) or Win32
+// One serial device, opened through termios (serialport_linux.cpp) or Win32
 // (serialport_win.cpp). Every operation is harmless while closed.
 // Why the last open failed, in one line: written to standard error with "tarvos: " in front,
 // and kept for LASTERROR until the next open.
