@@ -5,6 +5,7 @@
 #include "portdiagnosis.h"
 #include "portmap.h"
 #include "serialdevices.h"
+#include "settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,7 +174,7 @@ int main(int argc, char *argv[]) {
             return badInput("the device given " + why);
         // The kernel's console is refused by its name, whatever the file; otherwise a file
         // that is named like a port is still no port: the kind of file comes first.
-        const std::string why = tree.whyNotSerial(args[2]);
+        const std::string why = tree.whyNotPortOnTree(args[2]);
         if (why == tarvos::kKernelConsoleReason)
             return badInput(args[2] + " " + why);
         const std::string onTree =

@@ -64,7 +64,7 @@ bool DeviceTree::isKernelConsole(const std::string &name) const {
     return std::find(consoles.begin(), consoles.end(), name) != consoles.end();
 }
 
-std::string DeviceTree::whyNotSerial(const std::string &path) const {
+std::string DeviceTree::whyNotPortOnTree(const std::string &path) const {
     if (path.empty() || path.front() != '/')
         return "is not an absolute path";
     if (!exists(path))
@@ -95,8 +95,7 @@ std::vector<SerialDevice> DeviceTree::devices() const {
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator(on("/dev"), ec)) {
         const std::string name = entry.path().filename().string();
-        const bool adapter = name.starts_with("ttyUSB") || name.starts_with("ttyACM") ||
-                             name.starts_with("ttyAMA") || name.starts_with("rfcomm");
+        const bool adapter = tarvos::isAdapterName(name);
         const bool uart = name.starts_with("ttyS") && fs::exists(sysTty(name) + "/type", ec) &&
                           firstLine(sysTty(name) + "/type") != "0";
         if (!adapter && !uart)

@@ -23,8 +23,10 @@ public:
     // Every serial device present: USB, ACM, AMA and rfcomm devices, and the ttyS ports that
     // are real UARTs (the kernel makes ttyS placeholders without hardware: type 0).
     std::vector<SerialDevice> devices() const;
-    // Why `path` (below the root) is no serial device; empty when it is one.
-    std::string whyNotSerial(const std::string &path) const;
+    // Why `path` (below the root) is no serial port present on this tree: a port is a tty that
+    // sysfs shows with its device, or a pseudo-terminal (tarvos::whyNotSerial judges only the
+    // kind of file and its device number). Empty when it is one.
+    std::string whyNotPortOnTree(const std::string &path) const;
     // The name to write into a map: the device's /dev/serial/by-id/ link when it has one (USB
     // numbering changes between plug-ins), else the path as given.
     std::string stableName(const std::string &path) const;

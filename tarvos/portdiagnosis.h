@@ -4,7 +4,9 @@
 // What the library finds out about a device that is to be opened, and the advice it gives when
 // that fails: one line on standard error is all a user gets, so it must name the real cause.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -36,6 +38,14 @@ std::string foreignHolder(const std::string &device);
 // What to do when the device may not be opened: the group to join, when that group may read
 // and write it; otherwise who may change that.
 std::string permissionAdvice(const std::string &device);
+
+// How the names of serial adapters in /dev begin: USB-serial, USB modem class (ACM), the UARTs
+// of ARM boards, Bluetooth.
+inline constexpr std::array<std::string_view, 4> kAdapterNamePrefixes = {"ttyUSB", "ttyACM",
+                                                                         "ttyAMA", "rfcomm"};
+
+// Whether `name` ("ttyUSB0", no folder) is a serial adapter's name in /dev.
+bool isAdapterName(std::string_view name);
 
 // The serial adapters present: /dev/ttyUSB*, /dev/ttyACM*, /dev/ttyAMA*, /dev/rfcomm*.
 std::vector<std::string> serialDevicesHere();

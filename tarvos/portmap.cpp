@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "portmap.h"
 
+#include "settings.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,20 +42,6 @@ std::string notAFile(mode_t mode) {
 #endif
 
 } // namespace
-
-std::optional<int> parsePortNumber(std::string_view text) {
-    if (text.empty() || text.size() > 3 || (text.size() > 1 && text[0] == '0'))
-        return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 255)
-        return std::nullopt;
-    return value;
-}
 
 std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem) {
     problem.clear();

@@ -42,9 +42,6 @@ inline constexpr std::size_t kMaxMapProblems = 20;
 // comment.
 std::optional<MapEntry> parseMapLine(std::string_view line, std::string &problem);
 
-// A port number as in the settings text: 1 to 255, decimal digits, no leading zero.
-std::optional<int> parsePortNumber(std::string_view text);
-
 // The entry for `port`, if the map has one.
 const MapEntry *findEntry(const PortMap &map, int port);
 

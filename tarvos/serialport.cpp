@@ -2,8 +2,12 @@
 // The parts of SerialPort that are the same on every system.
 #include "serialport.h"
 
+#include "portmap.h"
+#include "trace.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace tarvos {
 
@@ -12,6 +16,18 @@ namespace {
 std::string &failure() {
     static std::string text;
     return text;
+}
+
+// The name that $TARVOS_COM<port> gives, on every system; no device when it is unset.
+PortName fromVariable(int port) {
+    PortName name;
+    name.port = port;
+    name.variable = "TARVOS_COM" + std::to_string(port);
+    if (const char *chosen = std::getenv(name.variable.c_str()); chosen && *chosen) {
+        name.device = chosen;
+        name.setting = name.variable;
+    }
+    return name;
 }
 
 } // namespace
@@ -29,15 +45,60 @@ void forgetFailure() {
     failure().clear();
 }
 
-PortName SerialPort::fromVariable(int port) {
-    PortName name;
-    name.port = port;
-    name.variable = "TARVOS_COM" + std::to_string(port);
-    if (const char *chosen = std::getenv(name.variable.c_str()); chosen && *chosen) {
-        name.device = chosen;
-        name.setting = name.variable;
+void reportOpenFailure(const PortName &name, const std::string &reason, const std::string &advice) {
+    const std::string port = "COM" + std::to_string(name.port);
+    std::string where;
+    if (!name.setting.empty()) {
+        // A map's text is anyone's: shown quoted, as the settings text is.
+        const bool fromMap = name.setting != name.variable;
+        where = " (" + (fromMap ? quoted(name.device.c_str(), 1024) : name.device) + ", named by " +
+                name.setting + ")";
+    } else if (failureShowsDefault()) {
+        where = " (" + name.device + ", the default for " + port + ")";
     }
+    tellFailure("cannot open " + port + where + ": " + reason + "; " + advice);
+}
+
+PortName SerialPort::nameFor(int port) {
+    PortName name = fromVariable(port);
+    if (!name.device.empty())
+        return name;
+#ifndef _WIN32
+    // Windows has COM names of its own, so the maps are Linux's. Read at every open, so a
+    // change counts at the next press. Each problem is told once.
+    static std::set<std::string> told;
+    auto tell = [](const std::string &line) {
+        if (told.insert(line).second)
+            std::fprintf(stderr, "tarvos: %s\n", line.c_str());
+    };
+    for (const std::string &path : {userMapPath(), systemMapPath()}) {
+        if (path.empty())
+            continue;
+        const PortMap map = readPortMap(path);
+        if (!map.unreadable.empty())
+            tell(path + ": cannot be read: " + map.unreadable + "; skipped");
+        for (const std::string &problem : map.problems)
+            tell(problem + "; line skipped");
+        if (!name.maps.empty())
+            name.maps += ", ";
+        name.maps += path;
+        if (const MapEntry *entry = findEntry(map, port)) {
+            name.device = entry->device;
+            name.setting = path + ":" + std::to_string(entry->line);
+            return name;
+        }
+    }
+#endif
+    name.device = defaultDevice(port);
     return name;
+}
+
+void SerialPort::setDtr(bool on) {
+    setModemLine(ModemLine::Dtr, on);
+}
+
+void SerialPort::setRts(bool on) {
+    setModemLine(ModemLine::Rts, on);
 }
 
 void SerialPort::closeLostDevice(const char *why) {

@@ -21,14 +21,26 @@ struct PortName {
     std::string maps;     // the maps read, when no variable was set
 };
 
-// One serial device, opened through termios (serialport_posix.cpp) or Win32
-// (serialport_win.cpp). Every operation is harmless while closed.
 // Why the last open failed, in one line: written to standard error with "tarvos: " in front,
 // and kept for LASTERROR until the next open.
 void tellFailure(const std::string &reason);
 const std::string &lastFailure();
 void forgetFailure();
 
+// The failure of an open, in the same words on every system:
+//   "cannot open COM3 (<device>, <what named it>): <reason>; <advice>"
+// The reason and the advice are the system's.
+void reportOpenFailure(const PortName &name, const std::string &reason, const std::string &advice);
+
+// Per system, in its backend file: the device that COM<port> names when nothing else does
+// (/dev/ttyS<port-1>, \\.\COM<port>), and whether a failure shows that default.
+std::string defaultDevice(int port);
+bool failureShowsDefault();
+
+enum class ModemLine { Dtr, Rts };
+
+// One serial device, opened through termios (serialport_linux.cpp) or Win32
+// (serialport_win.cpp). Every operation is harmless while closed.
 class SerialPort {
 public:
     SerialPort() = default;
@@ -54,15 +66,12 @@ public:
     int readByte();
     void clearBuffer();
 
-    // The device that COM<port> names, first match winning: $TARVOS_COM<port>, then on POSIX
-    // systems the user's map, the system's map, else /dev/ttyS<port-1>; on Windows \\.\COM<port>.
+    // The device that COM<port> names, first match winning: $TARVOS_COM<port>, then on Linux
+    // the user's map and the system's map, else the system's default.
     static PortName nameFor(int port);
 
 private:
-    // The name that $TARVOS_COM<port> gives, on every system; no device when it is unset.
-    static PortName fromVariable(int port);
-    void setModemLine(int line, bool on);
-    void requestLowLatency();
+    void setModemLine(ModemLine line, bool on);
     // The device has gone (unplugged, hung up): say so and close it, so later calls return at
     // once.
     void closeLostDevice(const char *why);
@@ -71,14 +80,14 @@ private:
     void *m_handle = nullptr; // a HANDLE; null while closed
 #else
     int m_fd = -1;
+    bool m_lowLatencySet = false; // set by this open, so to be cleared at close
+    bool m_exclusive = false;     // TIOCEXCL set by this open
 #endif
     int m_port = 0;
     std::string m_device;
     std::chrono::milliseconds m_timeout{1000};
     std::optional<bool> m_dtr; // the level last set; empty while unknown
     std::optional<bool> m_rts;
-    bool m_lowLatencySet = false;  // set by this open, so to be cleared at close (POSIX)
-    bool m_exclusive = false;      // TIOCEXCL set by this open (POSIX)
     bool m_sentSinceDrain = false; // bytes handed to the driver since the output last drained
     std::array<std::uint8_t, 256> m_buffer{};
     std::size_t m_head = 0;

@@ -57,14 +57,8 @@ std::string adviceFor(DWORD error, const PortName &name) {
     return "check the adapter and its driver in the Device Manager";
 }
 
-// In the terms of the Device Manager: the device is named only when a setting chose it, the
-// system's own \\.\COM<n> would tell a user nothing.
-void reportOpenFailure(int port, const PortName &name, DWORD error, const std::string &reason) {
-    const std::string source = name.setting.empty()
-                                   ? std::string()
-                                   : " (" + name.device + ", named by " + name.setting + ")";
-    tellFailure("cannot open COM" + std::to_string(port) + source + ": " + reason + "; " +
-                adviceFor(error, name));
+void failOpen(const PortName &name, DWORD error, const std::string &reason) {
+    reportOpenFailure(name, reason, adviceFor(error, name));
 }
 
 bool setTimeouts(HANDLE h, DWORD readTotal, DWORD writeTotal) {
@@ -84,19 +78,22 @@ bool setTimeouts(HANDLE h, DWORD readTotal, DWORD writeTotal) {
 
 } // namespace
 
+std::string defaultDevice(int port) {
+    return "\\\\.\\COM" + std::to_string(port);
+}
+
+// In the terms of the Device Manager: the system's own \\.\COM<n> would tell a user nothing
+// that the COM number does not.
+bool failureShowsDefault() {
+    return false;
+}
+
 bool SerialPort::isOpen() const {
     return m_handle != nullptr;
 }
 
 SerialPort::~SerialPort() {
     close();
-}
-
-PortName SerialPort::nameFor(int port) {
-    PortName name = fromVariable(port);
-    if (name.device.empty())
-        name.device = "\\\\.\\COM" + std::to_string(port);
-    return name;
 }
 
 bool SerialPort::open(const PortSettings &settings) {
@@ -114,7 +111,7 @@ bool SerialPort::open(const PortSettings &settings) {
             : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
                 ? "in use by another program"
                 : systemMessage(error);
-        reportOpenFailure(settings.port, name, error, reason);
+        failOpen(name, error, reason);
         return false;
     }
     DCB dcb{};
@@ -142,8 +139,7 @@ bool SerialPort::open(const PortSettings &settings) {
     if (!ok) {
         const DWORD error = GetLastError();
         CloseHandle(h);
-        reportOpenFailure(settings.port, name, error,
-                          "not a serial port (" + systemMessage(error) + ")");
+        failOpen(name, error, "not a serial port (" + systemMessage(error) + ")");
         return false;
     }
     PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
@@ -155,8 +151,6 @@ bool SerialPort::open(const PortSettings &settings) {
     m_rts.reset();
     return true;
 }
-
-void SerialPort::requestLowLatency() {}
 
 void SerialPort::close() {
     if (!m_handle)
@@ -175,10 +169,10 @@ void SerialPort::close() {
     m_head = m_tail = 0;
 }
 
-void SerialPort::setModemLine(int line, bool on) {
+void SerialPort::setModemLine(ModemLine line, bool on) {
     if (!m_handle)
         return;
-    std::optional<bool> &known = line == SETDTR ? m_dtr : m_rts;
+    std::optional<bool> &known = line == ModemLine::Dtr ? m_dtr : m_rts;
     if (known == on)
         return;
     drainOutput();
@@ -186,16 +180,9 @@ void SerialPort::setModemLine(int line, bool on) {
         return;
     // A pseudo-terminal under wine has no modem lines: the failure is harmless and never
     // closes the port, and asking again would change nothing.
-    const DWORD function = line == SETDTR ? (on ? SETDTR : CLRDTR) : (on ? SETRTS : CLRRTS);
+    const DWORD function = line == ModemLine::Dtr ? (on ? SETDTR : CLRDTR) : (on ? SETRTS : CLRRTS);
     EscapeCommFunction(handleOf(m_handle), function);
     known = on;
-}
-
-void SerialPort::setDtr(bool on) {
-    setModemLine(SETDTR, on);
-}
-void SerialPort::setRts(bool on) {
-    setModemLine(SETRTS, on);
 }
 
 void SerialPort::sendByte(std::uint8_t value) {

@@ -36,6 +36,14 @@ constexpr int kBauds[] = {TARVOS_BAUD_RATES(TARVOS_RATE)};
 
 } // namespace
 
+std::optional<int> parsePortNumber(std::string_view text) {
+    std::string_view rest = text;
+    const auto port = takeNumber(rest, 3);
+    if (!port || !rest.empty() || *port < 1 || *port > 255)
+        return std::nullopt;
+    return port;
+}
+
 bool isSupportedBaud(int baud) {
     return std::find(std::begin(kBauds), std::end(kBauds), baud) != std::end(kBauds);
 }
@@ -46,10 +54,14 @@ std::optional<PortSettings> parseSettings(std::string_view text) {
         return std::nullopt;
     text.remove_prefix(3);
 
-    auto port = takeNumber(text, 3);
-    if (!port || *port < 1 || *port > 255 || !takeChar(text, ':'))
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const auto port = parsePortNumber(text.substr(0, colon));
+    if (!port)
         return std::nullopt;
     s.port = *port;
+    text.remove_prefix(colon + 1);
 
     auto baud = takeNumber(text, 7);
     if (!baud || !isSupportedBaud(*baud) || !takeChar(text, ','))

@@ -3,8 +3,6 @@
 
 #include "baudrates.h"
 #include "portdiagnosis.h"
-#include "portmap.h"
-#include "trace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +13,6 @@
 #include <linux/serial.h>
 #include <optional>
 #include <poll.h>
-#include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -69,15 +66,29 @@ std::string adviceFor(int error, const PortName &name) {
     return advice;
 }
 
-void reportOpenFailure(int port, const PortName &name, int error, const std::string &reason,
-                       const std::string &advice = {}) {
-    const std::string source = name.setting.empty() ? "the default for COM" + std::to_string(port)
-                                                    : "named by " + name.setting;
-    // A map's text is anyone's: shown quoted, as the settings text is.
-    const bool fromMap = !name.setting.empty() && name.setting != name.variable;
-    const std::string device = fromMap ? quoted(name.device.c_str(), 1024) : name.device;
-    tellFailure("cannot open COM" + std::to_string(port) + " (" + device + ", " + source +
-                "): " + reason + "; " + (advice.empty() ? adviceFor(error, name) : advice));
+void failOpen(const PortName &name, int error, const std::string &reason,
+              const std::string &advice = {}) {
+    reportOpenFailure(name, reason, advice.empty() ? adviceFor(error, name) : advice);
+}
+
+// A USB adapter holds received bytes until its latency timer runs out (16 ms on an FTDI by
+// default), once for each of a tick's exchanges; with ASYNC_LOW_LATENCY the driver drops it to
+// 1 ms. Pseudo-terminals and drivers without serial settings answer ENOTTY or EINVAL; nothing
+// else depends on it, so any failure leaves the port as it is. True when this call set it.
+bool requestLowLatency(int fd) {
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0 || (ss.flags & ASYNC_LOW_LATENCY))
+        return false;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &ss) == 0;
+}
+
+void dropLowLatency(int fd) {
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) == 0) {
+        ss.flags &= ~ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &ss);
+    }
 }
 
 // A pseudo-terminal refused with EBUSY although no holder is seen: its exclusive flag outlives
@@ -91,6 +102,15 @@ bool leftExclusive(const std::string &device) {
 
 } // namespace
 
+std::string defaultDevice(int port) {
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+// "/dev/ttyS2" tells a user which port was tried when no setting named one.
+bool failureShowsDefault() {
+    return true;
+}
+
 bool SerialPort::isOpen() const {
     return m_fd >= 0;
 }
@@ -99,69 +119,38 @@ SerialPort::~SerialPort() {
     close();
 }
 
-PortName SerialPort::nameFor(int port) {
-    PortName name = fromVariable(port);
-    if (!name.device.empty())
-        return name;
-    // Read at every open, so a change counts at the next press. Each problem is told once.
-    static std::set<std::string> told;
-    auto tell = [](const std::string &line) {
-        if (told.insert(line).second)
-            std::fprintf(stderr, "tarvos: %s\n", line.c_str());
-    };
-    for (const std::string &path : {userMapPath(), systemMapPath()}) {
-        if (path.empty())
-            continue;
-        const PortMap map = readPortMap(path);
-        if (!map.unreadable.empty())
-            tell(path + ": cannot be read: " + map.unreadable + "; skipped");
-        for (const std::string &problem : map.problems)
-            tell(problem + "; line skipped");
-        if (!name.maps.empty())
-            name.maps += ", ";
-        name.maps += path;
-        if (const MapEntry *entry = findEntry(map, port)) {
-            name.device = entry->device;
-            name.setting = path + ":" + std::to_string(entry->line);
-            return name;
-        }
-    }
-    name.device = "/dev/ttyS" + std::to_string(port - 1);
-    return name;
-}
-
 bool SerialPort::open(const PortSettings &settings) {
     close();
     const PortName name = nameFor(settings.port);
     const std::string &device = name.device;
     // Checked before anything is opened: opening a FIFO or /dev/ptmx has effects of its own.
     if (const std::string why = whyNotSerial(device); !why.empty()) {
-        reportOpenFailure(settings.port, name, ENOTTY, why);
+        failOpen(name, ENOTTY, why);
         return false;
     }
     // A program that holds the device without a lock (a forgotten terminal program, a modem
     // manager probing it) would take every reply; Windows refuses a second opener too.
     if (const std::string holder = foreignHolder(device); !holder.empty()) {
-        reportOpenFailure(settings.port, name, EBUSY, "in use by another program: " + holder);
+        failOpen(name, EBUSY, "in use by another program: " + holder);
         return false;
     }
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == EBUSY && leftExclusive(device))
-            reportOpenFailure(settings.port, name, error,
-                              "held exclusively, by a program not to be seen here or by one "
-                              "that ended without closing it",
-                              "close that program, or restart the program at the "
-                              "pseudo-terminal's other end (such as tiny13-sim)");
+            failOpen(name, error,
+                     "held exclusively, by a program not to be seen here or by one "
+                     "that ended without closing it",
+                     "close that program, or restart the program at the "
+                     "pseudo-terminal's other end (such as tiny13-sim)");
         else
-            reportOpenFailure(settings.port, name, error,
-                              error == EBUSY ? "in use by another program" : std::strerror(error));
+            failOpen(name, error,
+                     error == EBUSY ? "in use by another program" : std::strerror(error));
         return false;
     }
     auto fail = [&](int error, const char *reason) {
         ::close(fd);
-        reportOpenFailure(settings.port, name, error, reason);
+        failOpen(name, error, reason);
         return false;
     };
 
@@ -208,21 +197,8 @@ bool SerialPort::open(const PortSettings &settings) {
     m_dtr.reset();
     m_rts.reset();
     m_sentSinceDrain = false;
-    requestLowLatency();
+    m_lowLatencySet = requestLowLatency(fd);
     return true;
-}
-
-void SerialPort::requestLowLatency() {
-    // A USB adapter holds received bytes until its latency timer runs out (16 ms on an FTDI
-    // by default), once for each of a tick's exchanges; with ASYNC_LOW_LATENCY the driver
-    // drops it to 1 ms. Pseudo-terminals and drivers without serial settings answer ENOTTY or
-    // EINVAL; nothing else depends on it, so any failure leaves the port as it is.
-    serial_struct ss{};
-    m_lowLatencySet = false;
-    if (::ioctl(m_fd, TIOCGSERIAL, &ss) != 0 || (ss.flags & ASYNC_LOW_LATENCY))
-        return;
-    ss.flags |= ASYNC_LOW_LATENCY;
-    m_lowLatencySet = ::ioctl(m_fd, TIOCSSERIAL, &ss) == 0;
 }
 
 void SerialPort::drainOutput() {
@@ -256,14 +232,9 @@ void SerialPort::close() {
     // bytes on their way (a pseudo-terminal counts none queued while it passes them on).
     if (queued > 0)
         ::tcflush(m_fd, TCOFLUSH);
-    if (m_lowLatencySet) {
-        serial_struct ss{};
-        if (::ioctl(m_fd, TIOCGSERIAL, &ss) == 0) {
-            ss.flags &= ~ASYNC_LOW_LATENCY;
-            ::ioctl(m_fd, TIOCSSERIAL, &ss);
-        }
-        m_lowLatencySet = false;
-    }
+    if (m_lowLatencySet)
+        dropLowLatency(m_fd);
+    m_lowLatencySet = false;
     // Another holder (root passes the flag) would keep the terminal, and the flag with it.
     if (m_exclusive)
         ::ioctl(m_fd, TIOCNXCL);
@@ -273,12 +244,12 @@ void SerialPort::close() {
     m_head = m_tail = 0;
 }
 
-void SerialPort::setModemLine(int line, bool on) {
+void SerialPort::setModemLine(ModemLine line, bool on) {
     if (m_fd < 0)
         return;
     // Each modem-line call is a control transfer on a USB adapter: a line already at the level
     // asked for is left alone. The level is unknown after an open and after a failure.
-    std::optional<bool> &known = line == TIOCM_DTR ? m_dtr : m_rts;
+    std::optional<bool> &known = line == ModemLine::Dtr ? m_dtr : m_rts;
     if (known == on)
         return;
     // A change of level comes after the bytes sent before it, on the wire too.
@@ -289,17 +260,11 @@ void SerialPort::setModemLine(int line, bool on) {
     // ENOTTY and EINVAL: a device without modem lines, such as a pseudo-terminal; harmless, and
     // asking again would change nothing, so the level counts as set. Anything else (EIO of an
     // unplugged adapter) is a device that has gone.
-    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY || errno == EINVAL)
+    int bit = line == ModemLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
+    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0 || errno == ENOTTY || errno == EINVAL)
         known = on;
     else
         closeLostDevice(std::strerror(errno));
-}
-
-void SerialPort::setDtr(bool on) {
-    setModemLine(TIOCM_DTR, on);
-}
-void SerialPort::setRts(bool on) {
-    setModemLine(TIOCM_RTS, on);
 }
 
 void SerialPort::sendByte(std::uint8_t value) {

@@ -79,11 +79,11 @@ extern "C" {
 /*
  * Opens a port. `settings` must read exactly COM<n>:<baud>,<parity>,<data>,<stop>
  * with n from 1 to 255 in decimal digits (no leading zero), baud a standard
- * rate such as 9600, parity N, E or O, data bits 7 or 8, stop bits 1 or 2,
- * e.g. "COM3:9600,N,8,1". Any other text returns 0 and touches no file or
- * device. Only a terminal that may be a serial port is opened: a regular
- * file, FIFO, directory, socket, dangling link, /dev/ptmx, /dev/tty,
- * /dev/console, a virtual console, the kernel's console
+ * rate such as 9600, parity N, E or O (in either case), data bits 7 or 8,
+ * stop bits 1 or 2, e.g. "COM3:9600,N,8,1". Any other text returns 0 and
+ * touches no file or device. Only a terminal that may be a serial port is
+ * opened: a regular file, FIFO, directory, socket, dangling link, /dev/ptmx,
+ * /dev/tty, /dev/console, a virtual console, the kernel's console
  * (/sys/class/tty/console/active) and any character device that sysfs does
  * not list as a terminal are refused before anything is opened, and so is a
  * device that another process is seen to hold (the scan reads /proc's links
