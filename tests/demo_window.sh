@@ -8,16 +8,8 @@
 #        demo_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
 set -euo pipefail
 here=$(dirname "$0")
+. "$here/prologue.sh"
 . "$here/xvfb.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    kill "${XVFB_PID:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ "$1" = --prefix ]; then
     prefix=$2
@@ -41,7 +33,6 @@ case "$exec_line" in *%*) fail "unexpected field code in: $exec_line" ;; esac
 read -r -a command <<<"$exec_line"
 
 start_xvfb
-trap cleanup EXIT
 start_window_manager
 pids+=("$WM_PID")
 # The test's own additions to the user's environment: the board's log and the trace, to see
@@ -81,9 +72,5 @@ adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
     n > 0 && /^READBYTE -> / { v = v * 256 + $3; if (--n == 0) print v }' "$work/calls" | sort -u | wc -l)
 [ "$adc2" -ge 3 ] || fail "ADC2 did not move: $adc2 distinct readings"
 "$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
-    fail "start bytes: $(# The potentiometer on ADC2 turns: its readings differ from tick to tick.
-adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
-    n > 0 && /^READBYTE -> / { v = v * 256 + $3; if (--n == 0) print v }' "$work/calls" | sort -u | wc -l)
-[ "$adc2" -ge 3 ] || fail "ADC2 did not move: $adc2 distinct readings"
-"$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
+    fail "start bytes: $("$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
 echo "demo: the menu's demo action opened a panel with live readings from the board in the library"

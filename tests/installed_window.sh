@@ -8,16 +8,9 @@
 #        installed_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
 set -euo pipefail
 here=$(dirname "$0")
+. "$here/prologue.sh"
 . "$here/xvfb.sh"
 . "$here/simulator.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ "$1" = --prefix ]; then
     prefix=$2
@@ -38,7 +31,6 @@ done
 [ -n "$(find "$prefix/lib" -name libtarvos.so)" ] || fail "libtarvos.so was not installed"
 
 start_xvfb
-trap cleanup EXIT
 start_simulator "$prefix/bin/tiny13-sim" --baud 0 --log "$work/sim.log"
 start_window_manager
 pids+=("$WM_PID")

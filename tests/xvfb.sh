@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
-# The server is stopped when the sourcing script exits.
+# The server is stopped when the sourcing script exits. Needs tests/prologue.sh.
 
 start_xvfb() {
     local fifo
@@ -8,6 +8,7 @@ start_xvfb() {
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
+    at_exit 'kill "$XVFB_PID" 2>/dev/null'
     local n
     if ! read -r -t 20 n <"$fifo"; then
         rm -f "$fifo"
@@ -16,7 +17,6 @@ start_xvfb() {
     fi
     rm -f "$fifo"
     export DISPLAY=":$n"
-    trap 'kill $XVFB_PID 2>/dev/null' EXIT
 }
 
 # Sets X Y WIDTH HEIGHT to the client area of window $1, in root coordinates. (xdotool's

@@ -8,16 +8,8 @@
 set -euo pipefail
 linux=$(realpath "$1") dist=$(realpath "$2")
 here=$(dirname "$0")
+. "$here/../prologue.sh"
 . "$here/../xvfb.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    stop_wine
-    kill "${XVFB_PID:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$here/wine.sh"
 logtool=$linux/bin/logtool
 demo=$dist/tiny13-panel-demo.exe
@@ -29,7 +21,6 @@ grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$subsystem" ||
     fail "tiny13-panel-demo.exe is not a GUI program: $subsystem"
 
 start_xvfb
-trap cleanup EXIT
 init_wine
 start_window_manager
 pids+=("$WM_PID")
@@ -61,7 +52,6 @@ adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
 "$logtool" events "$board" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
     fail "start bytes: $("$logtool" events "$board" | grep '^in ' | head -n 3 | tr '\n' ' ')"
 # Tick time: from each CLEARBUFFER to the tick's last READBYTE, in the library's own trace.
-ticktimes=$("$logtool" tick-times "$work/trace.log" | sort -n)
-tick=$(sed -n "$(( ($(wc -l <<<"$ticktimes") + 1) / 2 ))p" <<<"$ticktimes")
+tick=$("$logtool" tick-times "$work/trace.log" | "$logtool" median)
 echo "FIGURE windows demo: median tick time $tick ms on the board inside tarvos.dll (the wire: 14.58 ms)"
 echo "windows demo: the launcher started the panel, live readings from the board inside tarvos.dll"

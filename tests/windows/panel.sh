@@ -8,22 +8,13 @@
 set -euo pipefail
 linux=$(realpath "$1") dist=$(realpath "$2")
 here=$(dirname "$0")
+. "$here/../prologue.sh"
 . "$here/../xvfb.sh"
 . "$here/../simulator.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    stop_wine
-    kill "${XVFB_PID:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$here/wine.sh"
 logtool=$linux/bin/logtool
 
 start_xvfb
-trap cleanup EXIT
 log=$work/sim.log
 start_simulator "$linux/bin/tiny13-sim" --log "$log"
 start_window_manager
@@ -56,12 +47,11 @@ stop_simulator || exit 1
 
 "$logtool" events "$log" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
     fail "start bytes: $("$logtool" events "$log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
-"$logtool" periods "$log" "in 0x38" | sort -n >"$work/periods"
+"$logtool" periods "$log" "in 0x38" >"$work/periods"
 n=$(wc -l <"$work/periods")
-median=$(sed -n "$(( (n + 1) / 2 ))p" "$work/periods")
+median=$("$logtool" median <"$work/periods")
 [ "$median" -ge 1050 ] && [ "$median" -le 1150 ] || fail "median tick period $median ms"
 # Tick time: from each CLEARBUFFER to the tick's last READBYTE, in the library's own trace.
-ticktimes=$("$logtool" tick-times "$work/trace.log" | sort -n)
-tick=$(sed -n "$(( ($(wc -l <<<"$ticktimes") + 1) / 2 ))p" <<<"$ticktimes")
+tick=$("$logtool" tick-times "$work/trace.log" | "$logtool" median)
 echo "FIGURE windows panel: median tick period $median ms over $n periods, median tick time $tick ms"
 echo "windows panel: Open COM, start bytes, ticks, PWM, readouts and CLOSECOM under wine"
