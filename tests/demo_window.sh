@@ -50,15 +50,8 @@ pids+=($panel)
 press_open_com
 "$logtool" wait "$work/board.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
 "$logtool" wait "$work/board.log" "in 0x38" 3 10000 || fail "no ticks reached the board: $(cat "$work/panel.log")"
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$checker" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the readouts did not fill: $(cat "$work/check")"
-    sleep 0.2
-done
-xdotool key alt+F4
-timeout 10 tail --pid="$panel" -f /dev/null || fail "the demo panel did not close"
-wait "$panel" || fail "the demo panel exited with status $?: $(cat "$work/panel.log")"
+wait_for_screenshot "$work/live.png" "$checker" live
+close_window "$panel" 10 "the demo panel" "$work/panel.log"
 "$logtool" wait "$work/board.log" hangup 1 5000 || fail "closing did not close the port"
 
 "$logtool" events "$work/trace.log" >"$work/calls"

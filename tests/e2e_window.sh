@@ -37,10 +37,7 @@ xdotool key --delay 150 shift+Tab Right Right Right
 import -window root "$artifacts/panel-live.png"
 "$checker" "$artifacts/panel-live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live
 
-# Close it as a user does, through the window manager.
-xdotool key alt+F4
-timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
-wait "$panel_pid" || fail "the panel exited with status $?"
+close_window "$panel_pid" 10 "the panel" "$artifacts/e2e-panel.log"
 "$logtool" wait "$log" hangup 1 5000 || fail "no hang-up after closing"
 stop_simulator || exit 1
 

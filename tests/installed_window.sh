@@ -49,16 +49,9 @@ pids+=($panel)
 press_open_com
 "$logtool" wait "$work/sim.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
 "$logtool" wait "$work/sim.log" "in 0x38" 2 10000 || fail "no tick reached the board: $(cat "$work/panel.log")"
-# The readouts filled: look until the screenshot shows them (10 s).
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$checker" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the readouts did not fill: $(cat "$work/check")"
-    sleep 0.2
-done
-xdotool key alt+F4
-timeout 10 tail --pid="$panel" -f /dev/null || fail "the installed panel did not close"
-wait "$panel" || fail "the installed panel exited with status $?: $(cat "$work/panel.log")"
+# The readouts filled: look until the screenshot shows them.
+wait_for_screenshot "$work/live.png" "$checker" live
+close_window "$panel" 10 "the installed panel" "$work/panel.log"
 
 "$logtool" wait "$work/sim.log" hangup 1 5000 || fail "closing did not close the port"
 stop_simulator || exit 1

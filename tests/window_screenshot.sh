@@ -15,11 +15,6 @@ pids+=($!)
 
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
 client_geometry "$wid"
-# The first paint lands a moment after the window maps: look again until it is there (10 s).
-deadline=$((SECONDS + 10))
-until import -window root "$artifacts/panel-window.png" &&
-    "$checker" "$artifacts/panel-window.png" "$X" "$Y" "$WIDTH" "$HEIGHT" >"$artifacts/panel-window.check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the layout: $(cat "$artifacts/panel-window.check")"
-    sleep 0.2
-done
+# The first paint lands a moment after the window maps.
+wait_for_screenshot "$artifacts/panel-window.png" "$checker"
 cat "$artifacts/panel-window.check"

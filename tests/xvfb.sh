@@ -30,6 +30,31 @@ client_geometry() {
     HEIGHT=$(awk -F: '/^  Height/ {gsub(/ /, "", $2); print $2}' <<<"$info")
 }
 
+# Takes screenshots into $1 until the screenshot checker $2 (with the arguments after it)
+# passes the client area X Y WIDTH HEIGHT, which the first paint or the first readouts may take
+# a moment to fill: up to 10 s, then fails with what the checker said (kept beside $1, as
+# .check).
+wait_for_screenshot() {
+    local shot=$1 checker=$2 deadline=$((SECONDS + 10))
+    shift 2
+    until import -window root "$shot" &&
+        "$checker" "$shot" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@" >"${shot%.png}.check" 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "no screenshot passed the check ${*:-of the layout} in 10 s: $(cat "${shot%.png}.check")"
+        sleep 0.2
+    done
+}
+
+# Closes the window as a user does, through the window manager, and waits up to $2 s for the
+# program $1 to end, with status 0. $3 names it in a failure, with the end of log $4, if any.
+close_window() {
+    local pid=$1 bound=$2 what=$3 log=${4:-} status=0
+    xdotool key alt+F4
+    timeout "$bound" tail --pid="$pid" -f /dev/null || fail "$what did not close"
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "$what exited with status $status${log:+: $(tail -n 20 "$log")}"
+}
+
 # Starts openbox and waits, up to 10 s, until it manages the screen (it then names itself on
 # the root window): a window mapped before that can be lost in its start.
 start_window_manager() {
