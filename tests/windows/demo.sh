@@ -33,13 +33,9 @@ TARVOS_SIM="--adc3 1000 --log \"$(wine_path "$board")\"" TARVOS_TRACE=$(wine_pat
 press_open_com
 "$logtool" wait "$board" start 1 20000 || fail "no start sequence reached the board: $(tail -n 5 "$work/stderr")"
 "$logtool" wait "$board" "in 0x38" 3 15000 || fail "fewer than three ticks"
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$linux/bin/screenshot_check" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || { cp "$work/live.png" "$linux/artifacts/wine-demo.png" 2>/dev/null || true; fail "the readouts did not fill: $(cat "$work/check")"; }
-    sleep 0.3
-done
-cp "$work/live.png" "$linux/artifacts/wine-demo.png" 2>/dev/null || true
+at_exit 'cp "$work/live.png" "$linux/artifacts/wine-demo.png" 2>/dev/null'
+wait_for_screenshot "$work/live.png" "$linux/bin/screenshot_check" live
+# The launcher has ended; the panel it started closes through the window manager.
 xdotool key alt+F4
 "$logtool" wait "$board" hangup 1 10000 || fail "closing did not close the port"
 

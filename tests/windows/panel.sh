@@ -30,17 +30,9 @@ press_open_com
 xdotool key --delay 150 shift+Tab Right
 "$logtool" wait "$log" "pwm 2" 1 5000 || fail "the PWM change did not reach the board"
 "$logtool" wait "$log" "in 0x38" 6 10000 || fail "the ticks stopped"
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$linux/bin/screenshot_check" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || { cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null || true; fail "the readouts did not fill: $(cat "$work/check")"; }
-    sleep 0.3
-done
-cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null || true
-# Close it as a user does, through the window manager.
-xdotool key alt+F4
-timeout 20 tail --pid="$panel" -f /dev/null || fail "the panel did not close"
-wait "$panel" || fail "the panel exited with status $?: $(tail -n 20 "$work/stderr")"
+at_exit 'cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null'
+wait_for_screenshot "$work/live.png" "$linux/bin/screenshot_check" live
+close_window "$panel" 20 "the panel" "$work/stderr"
 "$logtool" wait "$log" hangup 1 10000 || fail "no hang-up after closing"
 stop_simulator || exit 1
 "$logtool" events "$work/trace.log" | grep -qx CLOSECOM || fail "closing did not call CLOSECOM"
