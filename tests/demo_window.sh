@@ -10,15 +10,10 @@ set -euo pipefail
 here=$(dirname "$0")
 . "$here/prologue.sh"
 . "$here/xvfb.sh"
+. "$here/prefix.sh"
 
-if [ "$1" = --prefix ]; then
-    prefix=$2
-    shift 2
-else
-    prefix=$work/prefix
-    cmake --install "$1" --prefix "$prefix" >/dev/null
-    shift
-fi
+installed_prefix "$@"
+shift "$taken"
 logtool=$1 checker=$2
 entry=$prefix/share/applications/org.tiny13panel.Tiny13Panel.desktop
 [ -f "$entry" ] || fail "no desktop entry at $entry"
@@ -38,12 +33,8 @@ pids+=("$WM_PID")
 # The test's own additions to the user's environment: the board's log and the trace, to see
 # the line, and ADC3 fixed at the reading whose bar the screenshot checker knows. ADC2 and the
 # frequency stay the demo's own, drifting.
-sanitizer=()
-for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    if [ -n "${!v:-}" ]; then sanitizer+=("$v=${!v}"); fi
-done
 env -i DISPLAY="$DISPLAY" HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
-    TARVOS_SIM="--adc3 1000 --log $work/board.log" TARVOS_TRACE="$work/trace.log" "${sanitizer[@]}" \
+    TARVOS_SIM="--adc3 1000 --log $work/board.log" TARVOS_TRACE="$work/trace.log" "${sanitizer_settings[@]}" \
     "${command[@]}" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)

@@ -11,15 +11,10 @@ here=$(dirname "$0")
 . "$here/prologue.sh"
 . "$here/xvfb.sh"
 . "$here/simulator.sh"
+. "$here/prefix.sh"
 
-if [ "$1" = --prefix ]; then
-    prefix=$2
-    shift 2
-else
-    prefix=$work/prefix
-    cmake --install "$1" --prefix "$prefix" >/dev/null
-    shift
-fi
+installed_prefix "$@"
+shift "$taken"
 logtool=$1 checker=$2
 for f in bin/tiny13-panel bin/tiny13-sim bin/tarvos-ports share/man/man1/tarvos-ports.1* \
          share/applications/org.tiny13panel.Tiny13Panel.desktop \
@@ -37,12 +32,7 @@ pids+=("$WM_PID")
 
 mkdir -p "$work/config/tarvos"
 printf '# the simulated board\nCOM3 = %s\n' "$device" >"$work/config/tarvos/ports"
-# The sanitizer build's own settings pass through; they are the harness's, not the user's.
-sanitizer=()
-for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    if [ -n "${!v:-}" ]; then sanitizer+=("$v=${!v}"); fi
-done
-env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer[@]}" \
+env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer_settings[@]}" \
     "$prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
