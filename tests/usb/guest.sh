@@ -51,12 +51,8 @@ guest_build() {
     local r=$cache/root m
     mkdir -p "$r/bin" "$r/dev" "$r/proc" "$r/sys" "$r/host" "$r/lib/modules"
     cp /bin/busybox "$r/bin/busybox"
-    # modprobe lives in /sbin, which an ordinary user's PATH often lacks.
-    local modprobe
-    modprobe=$(PATH=$PATH:/usr/sbin:/sbin command -v modprobe) ||
-        { echo "guest: no modprobe (kmod)" >&2; return 1; }
     for m in xhci-pci ftdi_sio 9p 9pnet_virtio virtio_pci; do
-        "$modprobe" -S "$version" --show-depends "$m" | awk '$1 == "insmod" {print $2}'
+        modprobe -S "$version" --show-depends "$m" | awk '$1 == "insmod" {print $2}'
     done | awk '!seen[$0]++' >"$cache/modules"
     [ -s "$cache/modules" ] || { echo "guest: modules of $version not found" >&2; return 1; }
     local n=0
