@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs as root in the guest, chrooted into this machine's root: the library on the kernel's
-# ftdi_sio driver. SHARED (read-write, shared with the host) holds guest.env with the programs'
-# paths; results go to standard output and standard error (SHARED/guest.log) and files in
-# SHARED.
+# ftdi_sio driver. WORK (read-write, shared with the host) holds guest.env with the programs'
+# paths; results go to standard output (WORK/guest.log) and files in WORK.
 # Every step has a time bound, so a hang fails with its name.
-# Usage: in_guest.sh SHARED
+# Usage: in_guest.sh WORK
 set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
-shared=$1
-. "$(dirname "$0")/../prologue.sh"
+work=$1
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
-. "$shared/guest.env"
+. "$work/guest.env"
 export XDG_RUNTIME_DIR=/tmp/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "== $* ($(cut -d' ' -f1 /proc/uptime) s after boot)"; }
 sysfs=/sys/bus/usb-serial/devices/ttyUSB0/latency_timer
 
@@ -34,22 +33,22 @@ chgrp dialout /dev/ttyUSB0
 chmod 660 /dev/ttyUSB0
 
 # Lines of QEMU's trace so far.
-controls() { wc -l <"$shared/qemu-trace"; }
+controls() { wc -l <"$work/qemu-trace"; }
 
 step "1. the panel's tick on /dev/ttyUSB0 (as a user)"
 export TARVOS_COM3=/dev/ttyUSB0
 c0=$(controls)
 # tick_runner checks the readouts against the English ones.
-as_user env LC_ALL=C.UTF-8 timeout 60 "$tick_runner" 5 >"$shared/ticks-5.txt"
+as_user env LC_ALL=C.UTF-8 timeout 60 "$tick_runner" 5 >"$work/ticks-5.txt"
 c1=$(controls)
-as_user env LC_ALL=C.UTF-8 timeout 60 "$tick_runner" 25 >"$shared/ticks-guest.txt"
+as_user env LC_ALL=C.UTF-8 timeout 60 "$tick_runner" 25 >"$work/ticks-guest.txt"
 c2=$(controls)
-bad=$(awk '!/ ok$/ && !/^cpu / {n++} END {print n + 0}' "$shared/ticks-5.txt" "$shared/ticks-guest.txt")
-ok=$(awk '/ ok$/ {n++} END {print n + 0}' "$shared/ticks-guest.txt")
-[ "$bad" -eq 0 ] && [ "$ok" -eq 25 ] || fail "ticks on the adapter: $(cat "$shared/ticks-guest.txt")"
+bad=$(awk '!/ ok$/ && !/^cpu / {n++} END {print n + 0}' "$work/ticks-5.txt" "$work/ticks-guest.txt")
+ok=$(awk '/ ok$/ {n++} END {print n + 0}' "$work/ticks-guest.txt")
+[ "$bad" -eq 0 ] && [ "$ok" -eq 25 ] || fail "ticks on the adapter: $(cat "$work/ticks-guest.txt")"
 echo "30 ticks, every reply right"
 # Line numbers in QEMU's trace: the host sorts the transfers by kind.
-echo "$c0 $c1 $c2" >"$shared/controls.txt"
+echo "$c0 $c1 $c2" >"$work/controls.txt"
 
 # Before any unplug: QEMU's FT232 keeps its latency timer across a re-plug, a real one does not.
 step "2. the latency timer (as a user)"
@@ -58,8 +57,8 @@ as_user timeout 30 "$usb_probe" latency "$sysfs" || fail "the latency timer"
 # The device nodes that come back after an unplug are root's until udev runs.
 step "3. unplug mid-tick, $unplug_rounds times"
 if ! TARVOS_TRACE=/tmp/unplug-trace timeout 90 "$usb_probe" unplug "$unplug_rounds" "$plug" /dev/ttyUSB0 \
-    2>"$shared/unplug.err"; then
-    cat "$shared/unplug.err"
+    2>"$work/unplug.err"; then
+    cat "$work/unplug.err"
     fail "the unplug rounds"
 fi
 # Exactly one line of the library in each round: the device has gone, the port is closed.
@@ -71,8 +70,8 @@ awk -v rounds="$unplug_rounds" '
         for (i = 1; i <= rounds; i++) if (n[i] != 1) { print "round " i ": " n[i] + 0 " lines about the loss"; bad = 1 }
         if (n[rounds + 1] != 0) { print "a loss after the last unplug"; bad = 1 }
         exit bad
-    }' "$shared/unplug.err" || fail "the library's lines about the loss: $(cat "$shared/unplug.err")"
-sed -n 's/^tarvos: COM3 (\/dev\/ttyUSB0) has gone: \(.*\); the port is closed$/\1/p' "$shared/unplug.err" |
+    }' "$work/unplug.err" || fail "the library's lines about the loss: $(cat "$work/unplug.err")"
+sed -n 's/^tarvos: COM3 (\/dev\/ttyUSB0) has gone: \(.*\); the port is closed$/\1/p' "$work/unplug.err" |
     sort | uniq -c | sed 's/^/noticed as: /'
 
 step "udev for /dev/serial/by-id"
@@ -87,24 +86,24 @@ echo "$byid -> $(readlink "$byid"), $(stat -c '%U:%G %a' /dev/ttyUSB0)"
 
 step "4. tarvos-ports and the port map (as a user)"
 unset TARVOS_COM3
-as_user timeout 10 "$tarvos_ports" list >"$shared/ports-list.txt" || fail "tarvos-ports list failed"
-cat "$shared/ports-list.txt"
+as_user timeout 10 "$tarvos_ports" list >"$work/ports-list.txt" || fail "tarvos-ports list failed"
+cat "$work/ports-list.txt"
 for want in "^/dev/ttyUSB0\$" "^  stable name: $byid\$" "^  USB: 0403:6001 " "^  driver: ftdi_sio\$" \
     "^  access: yes\$"; do
-    grep -q -- "$want" "$shared/ports-list.txt" || fail "tarvos-ports list shows no line matching $want"
+    grep -q -- "$want" "$work/ports-list.txt" || fail "tarvos-ports list shows no line matching $want"
 done
 as_user timeout 10 "$tarvos_ports" set 3 /dev/ttyUSB0 || fail "tarvos-ports set 3 /dev/ttyUSB0 failed"
 map=$home/.config/tarvos/ports
 echo "map: $(grep -v '^#' "$map")"
 grep -q "^[^#]*3.*$byid" "$map" || fail "the map does not name $byid: $(cat "$map")"
 if ! as_user env TARVOS_TRACE=/tmp/map-trace timeout 60 "$usb_probe" unplug "$map_rounds" "$plug" "$byid" \
-    2>"$shared/map.err"; then
-    cat "$shared/map.err"
+    2>"$work/map.err"; then
+    cat "$work/map.err"
     fail "the unplug rounds through the map"
 fi
-n=$(grep -c "^tarvos: COM3 ($byid) has gone: .*; the port is closed\$" "$shared/map.err" || true)
-[ "$n" -eq "$map_rounds" ] || fail "$n lines about the loss through the map: $(cat "$shared/map.err")"
+n=$(grep -c "^tarvos: COM3 ($byid) has gone: .*; the port is closed\$" "$work/map.err" || true)
+[ "$n" -eq "$map_rounds" ] || fail "$n lines about the loss through the map: $(cat "$work/map.err")"
 step "5. the panel under Xvfb (as a user)"
 as_user timeout 90 "$(dirname "$0")/panel_in_guest.sh" "$panel" "$screenshot_check" "$logtool" \
-    "$shared/sim.log" "$plug" || fail "the panel on the adapter"
+    "$work/sim.log" "$plug" || fail "the panel on the adapter"
 step "done"

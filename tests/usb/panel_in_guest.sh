@@ -25,6 +25,8 @@ press_open_com
 "$logtool" wait "$simlog" "in 0x38" $((ticks + 3)) 20000 || fail "fewer than three ticks reached the board"
 import -window root "$out/panel-usb.png"
 "$checker" "$out/panel-usb.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live || fail "the readouts"
-close_window "$panel_pid" 10 "the panel" "$out/panel.log"
+xdotool key alt+F4
+timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
+wait "$panel_pid" || fail "the panel exited with status $?"
 [ ! -s "$out/panel.log" ] || fail "the panel said: $(cat "$out/panel.log")"
 echo "the panel: Open COM on the mapped adapter, three ticks, live readouts, closed"
