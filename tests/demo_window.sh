@@ -8,25 +8,12 @@
 #        demo_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
 set -euo pipefail
 here=$(dirname "$0")
+. "$here/prologue.sh"
 . "$here/xvfb.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    kill "${XVFB_PID:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/prefix.sh"
 
-if [ "$1" = --prefix ]; then
-    prefix=$2
-    shift 2
-else
-    prefix=$work/prefix
-    cmake --install "$1" --prefix "$prefix" >/dev/null
-    shift
-fi
+installed_prefix "$@"
+shift "$taken"
 logtool=$1 checker=$2
 entry=$prefix/share/applications/org.tiny13panel.Tiny13Panel.desktop
 [ -f "$entry" ] || fail "no desktop entry at $entry"
@@ -41,33 +28,21 @@ case "$exec_line" in *%*) fail "unexpected field code in: $exec_line" ;; esac
 read -r -a command <<<"$exec_line"
 
 start_xvfb
-trap cleanup EXIT
 start_window_manager
 pids+=("$WM_PID")
 # The test's own additions to the user's environment: the board's log and the trace, to see
 # the line, and ADC3 fixed at the reading whose bar the screenshot checker knows. ADC2 and the
 # frequency stay the demo's own, drifting.
-sanitizer=()
-for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    if [ -n "${!v:-}" ]; then sanitizer+=("$v=${!v}"); fi
-done
 env -i DISPLAY="$DISPLAY" HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
-    TARVOS_SIM="--adc3 1000 --log $work/board.log" TARVOS_TRACE="$work/trace.log" "${sanitizer[@]}" \
+    TARVOS_SIM="--adc3 1000 --log $work/board.log" TARVOS_TRACE="$work/trace.log" "${sanitizer_settings[@]}" \
     "${command[@]}" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
 press_open_com
 "$logtool" wait "$work/board.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
 "$logtool" wait "$work/board.log" "in 0x38" 3 10000 || fail "no ticks reached the board: $(cat "$work/panel.log")"
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$checker" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the readouts did not fill: $(cat "$work/check")"
-    sleep 0.2
-done
-xdotool key alt+F4
-timeout 10 tail --pid="$panel" -f /dev/null || fail "the demo panel did not close"
-wait "$panel" || fail "the demo panel exited with status $?: $(cat "$work/panel.log")"
+wait_for_screenshot "$work/live.png" "$checker" live
+close_window "$panel" 10 "the demo panel" "$work/panel.log"
 "$logtool" wait "$work/board.log" hangup 1 5000 || fail "closing did not close the port"
 
 "$logtool" events "$work/trace.log" >"$work/calls"
@@ -81,9 +56,5 @@ adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
     n > 0 && /^READBYTE -> / { v = v * 256 + $3; if (--n == 0) print v }' "$work/calls" | sort -u | wc -l)
 [ "$adc2" -ge 3 ] || fail "ADC2 did not move: $adc2 distinct readings"
 "$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
-    fail "start bytes: $(# The potentiometer on ADC2 turns: its readings differ from tick to tick.
-adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
-    n > 0 && /^READBYTE -> / { v = v * 256 + $3; if (--n == 0) print v }' "$work/calls" | sort -u | wc -l)
-[ "$adc2" -ge 3 ] || fail "ADC2 did not move: $adc2 distinct readings"
-"$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
+    fail "start bytes: $("$logtool" events "$work/board.log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
 echo "demo: the menu's demo action opened a panel with live readings from the board in the library"

@@ -6,22 +6,13 @@
 set -euo pipefail
 panel=$1 sim=$2 checker=$3 logtool=$4 artifacts=$5
 here=$(dirname "$0")
+. "$here/prologue.sh"
 . "$here/xvfb.sh"
 . "$here/simulator.sh"
 mkdir -p "$artifacts"
-work=$(mktemp -d)
 log=$work/sim.log
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    kill "$XVFB_PID" 2>/dev/null || true
-    cp "$log" "$artifacts/e2e-sim.log" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 start_xvfb
-trap cleanup EXIT
+at_exit 'cp "$log" "$artifacts/e2e-sim.log" 2>/dev/null'
 
 start_simulator "$sim" --log "$log"
 
@@ -46,10 +37,7 @@ xdotool key --delay 150 shift+Tab Right Right Right
 import -window root "$artifacts/panel-live.png"
 "$checker" "$artifacts/panel-live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live
 
-# Close it as a user does, through the window manager.
-xdotool key alt+F4
-timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
-wait "$panel_pid" || fail "the panel exited with status $?"
+close_window "$panel_pid" 10 "the panel" "$artifacts/e2e-panel.log"
 "$logtool" wait "$log" hangup 1 5000 || fail "no hang-up after closing"
 stop_simulator || exit 1
 
@@ -70,7 +58,6 @@ drift=$(awk '{ off += $1 - 1100; if (off < lo) lo = off; if (off > hi) hi = off 
              END { print hi - lo }' "$work/periods")
 [ "$drift" -lt 550 ] ||
     fail "a tick lost or doubled: the ticks spread $drift ms about their rhythm; periods: $(tr '\n' ' ' <"$work/periods")"
-sort -n "$work/periods" >"$work/sorted"
-median=$(sed -n "$(( (n) / 2 ))p" "$work/sorted")
+median=$("$logtool" median <"$work/periods")
 [ "$median" -ge 1050 ] && [ "$median" -le 1150 ] || fail "median tick period $median ms"
 echo "e2e: $n ticks, start bytes, PWM 2 3 4, hang-up: all seen"

@@ -8,25 +8,13 @@
 #        installed_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
 set -euo pipefail
 here=$(dirname "$0")
+. "$here/prologue.sh"
 . "$here/xvfb.sh"
 . "$here/simulator.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/prefix.sh"
 
-if [ "$1" = --prefix ]; then
-    prefix=$2
-    shift 2
-else
-    prefix=$work/prefix
-    cmake --install "$1" --prefix "$prefix" >/dev/null
-    shift
-fi
+installed_prefix "$@"
+shift "$taken"
 logtool=$1 checker=$2
 for f in bin/tiny13-panel bin/tiny13-sim bin/tarvos-ports share/man/man1/tarvos-ports.1* \
          share/applications/org.tiny13panel.Tiny13Panel.desktop \
@@ -38,35 +26,22 @@ done
 [ -n "$(find "$prefix/lib" -name libtarvos.so)" ] || fail "libtarvos.so was not installed"
 
 start_xvfb
-trap cleanup EXIT
 start_simulator "$prefix/bin/tiny13-sim" --baud 0 --log "$work/sim.log"
 start_window_manager
 pids+=("$WM_PID")
 
 mkdir -p "$work/config/tarvos"
 printf '# the simulated board\nCOM3 = %s\n' "$device" >"$work/config/tarvos/ports"
-# The sanitizer build's own settings pass through; they are the harness's, not the user's.
-sanitizer=()
-for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    if [ -n "${!v:-}" ]; then sanitizer+=("$v=${!v}"); fi
-done
-env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer[@]}" \
+env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer_settings[@]}" \
     "$prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)
 press_open_com
 "$logtool" wait "$work/sim.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
 "$logtool" wait "$work/sim.log" "in 0x38" 2 10000 || fail "no tick reached the board: $(cat "$work/panel.log")"
-# The readouts filled: look until the screenshot shows them (10 s).
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$checker" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the readouts did not fill: $(cat "$work/check")"
-    sleep 0.2
-done
-xdotool key alt+F4
-timeout 10 tail --pid="$panel" -f /dev/null || fail "the installed panel did not close"
-wait "$panel" || fail "the installed panel exited with status $?: $(cat "$work/panel.log")"
+# The readouts filled: look until the screenshot shows them.
+wait_for_screenshot "$work/live.png" "$checker" live
+close_window "$panel" 10 "the installed panel" "$work/panel.log"
 
 "$logtool" wait "$work/sim.log" hangup 1 5000 || fail "closing did not close the port"
 stop_simulator || exit 1

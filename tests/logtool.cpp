@@ -6,19 +6,24 @@
 //   logtool periods LOG EVENT                    the ms between successive EVENTs, one a line
 //   logtool tick-times TRACE                     the ms of each tick in a library trace, from
 //                                                its CLEARBUFFER to its tenth READBYTE
+//   logtool median                               the median of the numbers on standard input,
+//                                                one a line (the lower one of an even count)
 #include "loglines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 int usage() {
     std::fputs("usage: logtool wait LOG EVENT [COUNT [TIMEOUT_MS]] | events LOG | periods LOG "
-               "EVENT | tick-times TRACE\n",
+               "EVENT | tick-times TRACE | median\n",
                stderr);
     return 2;
 }
@@ -30,11 +35,42 @@ qsizetype countOf(const QString &log, const QString &event) {
     return n;
 }
 
+// Prints the number as it came, so that a period stays whole and a tick time keeps its
+// decimals.
+int median() {
+    std::vector<std::pair<double, QString>> values;
+    QTextStream in(stdin);
+    QString line;
+    while (in.readLineInto(&line)) {
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        bool ok = false;
+        const double v = line.toDouble(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "logtool: not a number: %s\n", qPrintable(line));
+            return 2;
+        }
+        values.emplace_back(v, line);
+    }
+    if (values.empty()) {
+        std::fputs("logtool: no numbers for a median\n", stderr);
+        return 1;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2);
+    std::nth_element(values.begin(), middle, values.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::printf("%s\n", qPrintable(middle->second));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args == QStringList{QStringLiteral("median")})
+        return median();
     if (args.size() < 2)
         return usage();
     const QString command = args[0], log = args[1];

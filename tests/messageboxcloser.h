@@ -1,37 +1,81 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
-// While it lives, answers every modal message box with OK and keeps the texts it showed, its
-// reasons beneath them (informative texts) and their titles.
+#include <chrono>
+
+// While it lives, answers every modal message box with OK (once it has been open for
+// `openFor`) and keeps what each one showed: its text, its reason beneath (the informative
+// text), its title, and how it looked.
 class MessageBoxCloser {
 public:
-    MessageBoxCloser() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                m_texts << box->text();
-                m_reasons << box->informativeText();
-                m_titles << box->windowTitle();
-                m_buttons << box->buttons().size();
-                box->button(QMessageBox::Ok)->click();
+    struct Box {
+        QString text;
+        QString reason;
+        QString title;
+        qsizetype buttonCount = 0;
+        QMessageBox::StandardButtons standardButtons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat reasonFormat = Qt::AutoText;
+        bool okHasIcon = false;
+    };
+
+    explicit MessageBoxCloser(std::chrono::milliseconds openFor = std::chrono::milliseconds(0)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, openFor] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (box != m_open) {
+                m_open = box;
+                m_openSince.start();
             }
+            if (m_openSince.elapsed() < openFor.count())
+                return;
+            Box shown;
+            shown.text = box->text();
+            shown.reason = box->informativeText();
+            shown.title = box->windowTitle();
+            shown.buttonCount = box->buttons().size();
+            shown.standardButtons = box->standardButtons();
+            shown.icon = box->icon();
+            if (auto *label =
+                    box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                shown.reasonFormat = label->textFormat();
+            QAbstractButton *ok = box->button(QMessageBox::Ok);
+            shown.okHasIcon = ok && !ok->icon().isNull();
+            m_boxes << shown;
+            m_open = nullptr;
+            if (ok)
+                ok->click();
+            else
+                box->reject();
         });
         m_timer.start(20);
     }
-    const QStringList &texts() const { return m_texts; }
-    const QStringList &reasons() const { return m_reasons; }
-    const QStringList &titles() const { return m_titles; }
-    const QList<qsizetype> &buttonCounts() const { return m_buttons; }
+    const QList<Box> &boxes() const { return m_boxes; }
+    QStringList texts() const { return collect(&Box::text); }
+    QStringList reasons() const { return collect(&Box::reason); }
+    QStringList titles() const { return collect(&Box::title); }
+    QList<qsizetype> buttonCounts() const { return collect(&Box::buttonCount); }
 
 private:
+    template <typename T> QList<T> collect(T Box::*field) const {
+        QList<T> out;
+        for (const Box &b : m_boxes)
+            out << b.*field;
+        return out;
+    }
+
     QTimer m_timer;
-    QStringList m_texts;
-    QStringList m_reasons;
-    QStringList m_titles;
-    QList<qsizetype> m_buttons;
+    QPointer<QMessageBox> m_open;
+    QElapsedTimer m_openSince;
+    QList<Box> m_boxes;
 };

@@ -12,13 +12,12 @@ rm -rf "$out"
 DEB_BUILD_OPTIONS=nocheck scripts/package "$out" >/dev/null
 deb=$(ls "$out"/tiny13-panel_*.deb)
 lintian --fail-on error,warning "$out"/*.changes
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. tests/prologue.sh
 dpkg-deb -x "$deb" "$work/root"
 # The serial library is private, and nothing installs its header.
 lib=$(find "$work/root" -name libtarvos.so)
-case "$lib" in */usr/lib/*/tiny13-panel/libtarvos.so) ;; *) echo "FAIL: library at '$lib'" >&2; exit 1 ;; esac
-[ -z "$(find "$work/root" -name tarvos.h)" ] || { echo "FAIL: the package ships tarvos.h" >&2; exit 1; }
+case "$lib" in */usr/lib/*/tiny13-panel/libtarvos.so) ;; *) fail "library at '$lib'" ;; esac
+[ -z "$(find "$work/root" -name tarvos.h)" ] || fail "the package ships tarvos.h"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.xml
 QT_QPA_PLATFORM=xcb tests/installed_window.sh --prefix "$work/root/usr" "$build/bin/logtool" "$build/bin/screenshot_check"

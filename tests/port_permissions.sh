@@ -11,12 +11,8 @@ if [ "$(id -u)" -ne 0 ] || ! command -v useradd >/dev/null || ! command -v runus
     exit 77
 fi
 user=tiny13-advice-$$
-work=$(mktemp -d)
-cleanup() {
-    userdel "$user" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/prologue.sh"
+at_exit 'userdel "$user" 2>/dev/null'
 useradd --system --no-create-home --shell /usr/sbin/nologin --no-user-group --gid nogroup "$user"
 chmod 755 "$work"
 # Pseudo-terminal numbers that no pseudo-terminal has: a terminal by its number (sysfs lists
@@ -24,7 +20,6 @@ chmod 755 "$work"
 mknod -m 0600 "$work/owner-only" c 136 1048570
 mknod -m 0660 "$work/group-rw" c 136 1048571
 chgrp dialout "$work/group-rw"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 check() {
     local node=$1 advice=$2 said

@@ -6,10 +6,7 @@
 # Usage: ports_console.sh TARVOS_PORTS TINY13_SIM
 set -euo pipefail
 ports=$1 sim=$2
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/prologue.sh"
 # shellcheck source=tests/simulator.sh
 . "$(dirname "$0")/simulator.sh"
 root=$work/root

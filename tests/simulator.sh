@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the shell tests that need a board: starts tiny13-sim with the reference board's
 # readings (ADC2 512, ADC3 1000, frequency 1234) and the options given, adds its process to
-# the array pids, and sets device to its pseudo-terminal and sim_pid to its process. Needs $work.
+# the array pids, and sets device to its pseudo-terminal and sim_pid to its process. Needs
+# tests/prologue.sh.
 # Usage: start_simulator PROGRAM [OPTIONS...]
 start_simulator() {
     local program=$1

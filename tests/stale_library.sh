@@ -11,14 +11,13 @@ if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
     echo "SKIPPED: needs root and mount namespaces"
     exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/prologue.sh"
 mkdir "$work/stale"
 cp "$stand_in" "$work/stale/libtarvos.so"
 ldconfig -C "$work/ld.so.cache" -f /dev/null "$work/stale" /lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu 2>/dev/null ||
     ldconfig -C "$work/ld.so.cache" -f /dev/null "$work/stale"
 ldconfig -C "$work/ld.so.cache" -p | grep -q "libtarvos.so.*$work/stale" ||
-    { echo "FAIL: the private cache does not hold the stand-in" >&2; exit 1; }
+    fail "the private cache does not hold the stand-in"
 # Plainly first, then with the stale cache in place.
 env -u LD_LIBRARY_PATH "$lookup" theProgramsOwnLibraryWins
 # Each case in a process of its own: a library loaded once answers every later load of its name.

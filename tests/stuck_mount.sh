@@ -16,16 +16,10 @@ if [ "${1:-}" != --inside ]; then
 fi
 shift
 probe=$1 stuck=$2 sim=$3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    # The holder first, then the server: its end aborts whatever still waits on the mount.
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    umount -l "$work/mnt" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/prologue.sh"
+# The holder first, then the server: its end aborts whatever still waits on the mount. A wait
+# on FUSE ends only by SIGKILL.
+at_exit 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; umount -l "$work/mnt" 2>/dev/null'
 . "$(dirname "$0")/simulator.sh"
 start_simulator "$sim"
 mkdir "$work/mnt"

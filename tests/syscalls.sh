@@ -9,10 +9,7 @@
 # against a real serial driver checks those. Usage: syscalls.sh PROBE SIM
 set -euo pipefail
 probe=$1 sim=$2
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/prologue.sh"
 . "$(dirname "$0")/simulator.sh"
 start_simulator "$sim" --baud 0
 # LeakSanitizer cannot run under ptrace.

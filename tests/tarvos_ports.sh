@@ -13,10 +13,7 @@ if [ "$mode" = access ] && { [ "$(id -u)" -ne 0 ] || ! command -v runuser >/dev/
     echo "SKIPPED: needs root, useradd and runuser"
     exit 77
 fi
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/prologue.sh"
 # shellcheck source=tests/simulator.sh
 . "$(dirname "$0")/simulator.sh"
 root=$work/root
@@ -54,7 +51,7 @@ echo 0 >"$root/sys/class/tty/ttyS1/type"
 if [ "$mode" = access ]; then
     user=tiny13-ports-$$
     useradd --system --no-create-home --shell /usr/sbin/nologin --no-user-group --gid nogroup "$user"
-    trap 'userdel "$user" 2>/dev/null || true; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+    at_exit 'userdel "$user" 2>/dev/null'
     chmod 755 "$work"
     chmod -R a+rX "$root"; chmod 0600 "$(readlink "$root/dev/ttyUSB0")"
     status=0

@@ -11,10 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIPPED: needs root: it runs tarvos-ports as root on another user's files"
     exit 77
 fi
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/prologue.sh"
 # shellcheck source=tests/simulator.sh
 . "$(dirname "$0")/simulator.sh"
 chmod 755 "$work"

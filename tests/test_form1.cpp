@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "fake_tarvos.h"
 #include "form1.h"
+#include "messageboxcloser.h"
 #include "ticks.h"
 
 #include <QAccessible>
@@ -198,33 +199,17 @@ void TestForm1::failedOpenShowsMessageAndStartsTimer() {
     // Said as plain text: what a user typed may look like markup.
     const QString reason = QStringLiteral("cannot open COM3: <b>Jörg</b>'s adapter is gone");
     fake::setOpenReason(reason.toStdString());
-    QString title, message, shownReason;
-    Qt::TextFormat reasonFormat = Qt::RichText;
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    QMessageBox::StandardButtons buttons;
-    bool okHasIcon = true;
-    QTimer::singleShot(100, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        title = box->windowTitle();
-        message = box->text();
-        shownReason = box->informativeText();
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-            reasonFormat = label->textFormat();
-        icon = box->icon();
-        buttons = box->standardButtons();
-        okHasIcon = !box->button(QMessageBox::Ok)->icon().isNull();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
+    MessageBoxCloser closer;
     pressOpenCom();
-    QCOMPARE(message, QStringLiteral("Schnittstelle nicht verfügbar"));
-    QCOMPARE(shownReason, reason);
-    QCOMPARE(reasonFormat, Qt::PlainText);
-    QCOMPARE(title, QStringLiteral("Tiny13 Panel"));
-    QCOMPARE(icon, QMessageBox::NoIcon);
-    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(!okHasIcon);
+    QCOMPARE(closer.boxes().size(), 1);
+    const MessageBoxCloser::Box &box = closer.boxes().front();
+    QCOMPARE(box.text, QStringLiteral("Schnittstelle nicht verfügbar"));
+    QCOMPARE(box.reason, reason);
+    QCOMPARE(box.reasonFormat, Qt::PlainText);
+    QCOMPARE(box.title, QStringLiteral("Tiny13 Panel"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!box.okHasIcon);
     QVERIFY(child<QTimer>("Timer1")->isActive());
     const Calls calls = fake::calls();
     QCOMPARE(calls.back(), std::string("SENDBYTE 18"));
@@ -234,17 +219,11 @@ void TestForm1::ticksRunWhileMessageBoxIsOpen() {
     pressOpenCom(); // the timer is on from here
     fake::setOpenResult(0);
     fake::queueReplies(tickReplies(512, 0, 0));
-    bool boxSeen = false;
-    // Keep the message box open past one tick, then close it.
-    QTimer::singleShot(1500, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxSeen = true;
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
+    // The message box stays open past one tick.
+    MessageBoxCloser closer(std::chrono::milliseconds(1500));
     const std::size_t before = fake::calls().size();
     pressOpenCom();
-    QVERIFY(boxSeen);
+    QCOMPARE(closer.boxes().size(), 1);
     const Calls calls = fake::calls();
     Calls second(calls.begin() + static_cast<long>(before), calls.end());
     // OPENCOM, then whole ticks, then the rest of the sequence from TIMEOUTS on.

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The one line on standard error for each kind of path that a setting may name instead of a
-// serial device: what the path is, which setting named it, what to do; and nothing opened.
+// The one line on standard error for each kind of path that a setting (a variable or a line
+// of the port map) may name instead of a serial device: what the path is, which setting named
+// it, what to do; and nothing opened.
 #include "pathkinds.h"
 #include "stderrcapture.h"
 #include "tarvos.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,7 +19,8 @@
 class TestPortAdvice : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase();
+    void init();
     void kindOfPath_data();
     void kindOfPath();
     void defaultDeviceThatIsNotThere();
@@ -24,28 +28,56 @@ private slots:
     void consolesAreRefused();
 
 private:
+    QString userMap() const { return m_dir.path() + "/config/tarvos/ports"; }
     QTemporaryDir m_dir;
 };
+
+void TestPortAdvice::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toLocal8Bit());
+    qputenv("TARVOS_SYSTEM_PORTS", (m_dir.path() + "/etc/ports").toLocal8Bit());
+}
+
+void TestPortAdvice::init() {
+    QFile::remove(userMap());
+    qunsetenv("TARVOS_COM3");
+}
 
 void TestPortAdvice::kindOfPath_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    for (const PathKind &k : kNotSerialPaths)
-        QTest::newRow(k.kind) << k.kind << k.reason;
+    QTest::addColumn<bool>("inMap");
+    for (const PathKind &k : kNotSerialPaths) {
+        QTest::addRow("%s, by the variable", k.kind) << k.kind << k.reason << false;
+        QTest::addRow("%s, by the map", k.kind) << k.kind << k.reason << true;
+    }
 }
 
 void TestPortAdvice::kindOfPath() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const QString path = makePathOfKind(m_dir.path(), kind);
+    QFETCH(bool, inMap);
+    QTemporaryDir here;
+    const QString path = makePathOfKind(here.path(), kind);
     QVERIFY(!path.isEmpty());
-    qputenv("TARVOS_COM3", path.toLocal8Bit());
+    // The map's line is its second; the map quotes the path it names.
+    QString setting = QStringLiteral("TARVOS_COM3"), shown = path;
+    if (inMap) {
+        QVERIFY(QDir().mkpath(QFileInfo(userMap()).path()));
+        QFile map(userMap());
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        map.write("# one\nCOM3 = " + path.toLocal8Bit() + "\n");
+        map.close();
+        setting = userMap() + ":2";
+        shown = '"' + path + '"';
+    } else {
+        qputenv("TARVOS_COM3", path.toLocal8Bit());
+    }
     StderrCapture capture;
     QCOMPARE(OPENCOM("COM3:9600,N,8,1"), int16_t(0));
     const QString said = QString::fromLocal8Bit(capture.finish());
-    const QString expected = "tarvos: cannot open COM3 (" + path +
-                             ", named by TARVOS_COM3): " + reason +
-                             "; set TARVOS_COM3 to the board's serial device";
+    const QString expected = "tarvos: cannot open COM3 (" + shown + ", named by " + setting +
+                             "): " + reason + "; set " + setting + " to the board's serial device";
     // Where adapters are plugged in, the line ends by naming them.
     QVERIFY2(said.startsWith(expected), qPrintable(said));
     QCOMPARE(said.count('\n'), 1);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The port map: its lines, its files, and which device an OPENCOM reaches through it.
-#include "pathkinds.h"
+// The port map: its lines, its files, and which device an OPENCOM reaches through it (what it
+// says of a line naming no serial device: test_port_advice).
 #include "portmap.h"
 #include "pty.h"
 #include "stderrcapture.h"
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -64,8 +65,6 @@ private slots:
     void userMapPath();
     void firstMatchWins_data();
     void firstMatchWins();
-    void mapNamingWhatIsNoSerialDevice_data();
-    void mapNamingWhatIsNoSerialDevice();
     void changeCountsAtTheNextOpen();
 
 private:
@@ -370,32 +369,6 @@ void TestPortMap::firstMatchWins() {
     SENDBYTE(42);
     QCOMPARE((winner == "a" ? m_a : m_b).read(1), QByteArray("\x2a"));
     QCOMPARE((winner == "a" ? m_b : m_a).read(1, std::chrono::milliseconds(50)), QByteArray());
-}
-
-void TestPortMap::mapNamingWhatIsNoSerialDevice_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    for (const PathKind &k : kNotSerialPaths)
-        QTest::newRow(k.kind) << k.kind << k.reason;
-}
-
-void TestPortMap::mapNamingWhatIsNoSerialDevice() {
-    QFETCH(QString, kind);
-    QFETCH(QString, reason);
-    QTemporaryDir here;
-    const QString path = makePathOfKind(here.path(), kind);
-    QVERIFY(!path.isEmpty());
-    writeFile(userMap(), "# one\nCOM5 = " + path.toLocal8Bit() + "\n");
-    StderrCapture capture;
-    QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(0));
-    const QString err = QString::fromLocal8Bit(capture.finish());
-    const QString expected = "tarvos: cannot open COM5 (\"" + path + "\", named by " + userMap() +
-                             ":2): " + reason + "; set " + userMap() +
-                             ":2 to the board's serial device";
-    QVERIFY2(err.startsWith(expected), qPrintable(err));
-    QCOMPARE(err.count('\n'), 1);
-    if (kind == "file")
-        QVERIFY(keptItsContents(path));
 }
 
 void TestPortMap::changeCountsAtTheNextOpen() {

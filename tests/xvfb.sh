@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
-# The server is stopped when the sourcing script exits.
+# The server is stopped when the sourcing script exits. Needs tests/prologue.sh.
 
 start_xvfb() {
     local fifo
@@ -8,6 +8,7 @@ start_xvfb() {
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
+    at_exit 'kill "$XVFB_PID" 2>/dev/null'
     local n
     if ! read -r -t 20 n <"$fifo"; then
         rm -f "$fifo"
@@ -16,7 +17,6 @@ start_xvfb() {
     fi
     rm -f "$fifo"
     export DISPLAY=":$n"
-    trap 'kill $XVFB_PID 2>/dev/null' EXIT
 }
 
 # Sets X Y WIDTH HEIGHT to the client area of window $1, in root coordinates. (xdotool's
@@ -28,6 +28,31 @@ client_geometry() {
     Y=$(awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2}' <<<"$info")
     WIDTH=$(awk -F: '/^  Width/ {gsub(/ /, "", $2); print $2}' <<<"$info")
     HEIGHT=$(awk -F: '/^  Height/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+}
+
+# Takes screenshots into $1 until the screenshot checker $2 (with the arguments after it)
+# passes the client area X Y WIDTH HEIGHT, which the first paint or the first readouts may take
+# a moment to fill: up to 10 s, then fails with what the checker said (kept beside $1, as
+# .check).
+wait_for_screenshot() {
+    local shot=$1 checker=$2 deadline=$((SECONDS + 10))
+    shift 2
+    until import -window root "$shot" &&
+        "$checker" "$shot" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@" >"${shot%.png}.check" 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "no screenshot passed the check ${*:-of the layout} in 10 s: $(cat "${shot%.png}.check")"
+        sleep 0.2
+    done
+}
+
+# Closes the window as a user does, through the window manager, and waits up to $2 s for the
+# program $1 to end, with status 0. $3 names it in a failure, with the end of log $4, if any.
+close_window() {
+    local pid=$1 bound=$2 what=$3 log=${4:-} status=0
+    xdotool key alt+F4
+    timeout "$bound" tail --pid="$pid" -f /dev/null || fail "$what did not close"
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "$what exited with status $status${log:+: $(tail -n 20 "$log")}"
 }
 
 # Starts openbox and waits, up to 10 s, until it manages the screen (it then names itself on

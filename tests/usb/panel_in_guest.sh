@@ -7,19 +7,20 @@
 set -euo pipefail
 panel=$1 checker=$2 logtool=$3 simlog=$4 out=$5
 here=$(dirname "$0")
+. "$here/../prologue.sh"
 . "$here/../xvfb.sh"
-fail() { echo "FAIL: $*"; exit 1; }
 export XDG_RUNTIME_DIR=$HOME/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 start_xvfb
 start_window_manager
-trap 'kill $WM_PID $XVFB_PID 2>/dev/null || true' EXIT
+pids+=("$WM_PID")
 ticks=$(grep -c 'in 0x38' "$simlog" || true)
 # As in the window tests on the host: no leak check of a Qt window (Debian's Qt has no frame
 # pointers to tell its leaks from ours).
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=xcb "$panel" \
     >"$out/panel.log" 2>&1 &
 panel_pid=$!
+pids+=("$panel_pid")
 press_open_com
 "$logtool" wait "$simlog" "in 0x38" $((ticks + 3)) 20000 || fail "fewer than three ticks reached the board"
 # Made in HOME and copied out in one write: a file this user creates in the shared folder

@@ -19,24 +19,15 @@ command -v qemu-system-x86_64 >/dev/null || skip "no qemu-system-x86_64 (scripts
 [ -x /bin/busybox ] || skip "no /bin/busybox (busybox-static)"
 [ -n "$(guest_kernel_version)" ] || skip "no readable kernel in /boot with its modules (linux-image-amd64)"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../prologue.sh"
+at_exit 'wait 2>/dev/null'
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
-fail() {
-    echo "FAIL: $*" >&2
+fail_details() {
+    local f
     for f in guest.log console.log relay.log; do
-        [ -s "$work/$f" ] && { echo "--- $f" >&2; tail -n 40 "$work/$f" >&2; }
+        if [ -s "$work/$f" ]; then echo "--- $f"; tail -n 40 "$work/$f"; fi
     done
-    exit 1
 }
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 guest_build "$cache" || fail "cannot build the guest from the installed kernel"
 
@@ -89,8 +80,8 @@ cat "$work/guest.log" 2>/dev/null || true
 [ -f "$work/guest-status" ] || fail "the guest did not finish (console: $(tail -5 "$work/console.log"))"
 [ "$(cat "$work/guest-status")" = 0 ] || fail "in the guest"
 
-host=$(grep ' ok$' "$work/ticks-host.txt" | cut -d' ' -f1 | median)
-guest=$(grep ' ok$' "$work/ticks-guest.txt" | cut -d' ' -f1 | median)
+host=$(grep ' ok$' "$work/ticks-host.txt" | cut -d' ' -f1 | "$logtool" median)
+guest=$(grep ' ok$' "$work/ticks-guest.txt" | cut -d' ' -f1 | "$logtool" median)
 echo "tick median: $guest ms in the guest on ftdi_sio, $host ms on a host pty"
 # The control transfers of 25 ticks less those of 5, each run with its Open COM and CLOSECOM:
 # those of 20 ticks, by request (FTDI's 1 sets the modem lines, 5 reads the modem status).

@@ -8,16 +8,8 @@
 set -euo pipefail
 linux=$(realpath "$1") dist=$(realpath "$2")
 here=$(dirname "$0")
+. "$here/../prologue.sh"
 . "$here/../xvfb.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    stop_wine
-    kill "${XVFB_PID:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$here/wine.sh"
 logtool=$linux/bin/logtool
 demo=$dist/tiny13-panel-demo.exe
@@ -29,7 +21,6 @@ grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$subsystem" ||
     fail "tiny13-panel-demo.exe is not a GUI program: $subsystem"
 
 start_xvfb
-trap cleanup EXIT
 init_wine
 start_window_manager
 pids+=("$WM_PID")
@@ -42,13 +33,9 @@ TARVOS_SIM="--adc3 1000 --log \"$(wine_path "$board")\"" TARVOS_TRACE=$(wine_pat
 press_open_com
 "$logtool" wait "$board" start 1 20000 || fail "no start sequence reached the board: $(tail -n 5 "$work/stderr")"
 "$logtool" wait "$board" "in 0x38" 3 15000 || fail "fewer than three ticks"
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$linux/bin/screenshot_check" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || { cp "$work/live.png" "$linux/artifacts/wine-demo.png" 2>/dev/null || true; fail "the readouts did not fill: $(cat "$work/check")"; }
-    sleep 0.3
-done
-cp "$work/live.png" "$linux/artifacts/wine-demo.png" 2>/dev/null || true
+at_exit 'cp "$work/live.png" "$linux/artifacts/wine-demo.png" 2>/dev/null'
+wait_for_screenshot "$work/live.png" "$linux/bin/screenshot_check" live
+# The launcher has ended; the panel it started closes through the window manager.
 xdotool key alt+F4
 "$logtool" wait "$board" hangup 1 10000 || fail "closing did not close the port"
 
@@ -61,7 +48,6 @@ adc2=$(awk '/^SENDBYTE 56$/ { n = 2; v = 0; next }
 "$logtool" events "$board" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
     fail "start bytes: $("$logtool" events "$board" | grep '^in ' | head -n 3 | tr '\n' ' ')"
 # Tick time: from each CLEARBUFFER to the tick's last READBYTE, in the library's own trace.
-ticktimes=$("$logtool" tick-times "$work/trace.log" | sort -n)
-tick=$(sed -n "$(( ($(wc -l <<<"$ticktimes") + 1) / 2 ))p" <<<"$ticktimes")
+tick=$("$logtool" tick-times "$work/trace.log" | "$logtool" median)
 echo "FIGURE windows demo: median tick time $tick ms on the board inside tarvos.dll (the wire: 14.58 ms)"
 echo "windows demo: the launcher started the panel, live readings from the board inside tarvos.dll"

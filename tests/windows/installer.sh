@@ -11,16 +11,8 @@ set -euo pipefail
 linux=$(realpath "$1") windows=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+. "$here/../prologue.sh"
 . "$here/../xvfb.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    stop_wine
-    kill "${XVFB_PID:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$here/wine.sh"
 
 version=$(sed -n 's/^project(tiny13-panel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -93,7 +85,6 @@ check_nothing_left() {
 }
 
 start_xvfb
-trap cleanup EXIT
 init_wine
 start=$SECONDS
 

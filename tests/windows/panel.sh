@@ -8,22 +8,13 @@
 set -euo pipefail
 linux=$(realpath "$1") dist=$(realpath "$2")
 here=$(dirname "$0")
+. "$here/../prologue.sh"
 . "$here/../xvfb.sh"
 . "$here/../simulator.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    stop_wine
-    kill "${XVFB_PID:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$here/wine.sh"
 logtool=$linux/bin/logtool
 
 start_xvfb
-trap cleanup EXIT
 log=$work/sim.log
 start_simulator "$linux/bin/tiny13-sim" --log "$log"
 start_window_manager
@@ -39,29 +30,20 @@ press_open_com
 xdotool key --delay 150 shift+Tab Right
 "$logtool" wait "$log" "pwm 2" 1 5000 || fail "the PWM change did not reach the board"
 "$logtool" wait "$log" "in 0x38" 6 10000 || fail "the ticks stopped"
-deadline=$((SECONDS + 10))
-until import -window root "$work/live.png" &&
-    "$linux/bin/screenshot_check" "$work/live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live >"$work/check" 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || { cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null || true; fail "the readouts did not fill: $(cat "$work/check")"; }
-    sleep 0.3
-done
-cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null || true
-# Close it as a user does, through the window manager.
-xdotool key alt+F4
-timeout 20 tail --pid="$panel" -f /dev/null || fail "the panel did not close"
-wait "$panel" || fail "the panel exited with status $?: $(tail -n 20 "$work/stderr")"
+at_exit 'cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null'
+wait_for_screenshot "$work/live.png" "$linux/bin/screenshot_check" live
+close_window "$panel" 20 "the panel" "$work/stderr"
 "$logtool" wait "$log" hangup 1 10000 || fail "no hang-up after closing"
 stop_simulator || exit 1
 "$logtool" events "$work/trace.log" | grep -qx CLOSECOM || fail "closing did not call CLOSECOM"
 
 "$logtool" events "$log" | grep '^in ' | head -n 3 | tr '\n' ' ' | grep -qx 'in 0x11 in 0x01 in 0x12 ' ||
     fail "start bytes: $("$logtool" events "$log" | grep '^in ' | head -n 3 | tr '\n' ' ')"
-"$logtool" periods "$log" "in 0x38" | sort -n >"$work/periods"
+"$logtool" periods "$log" "in 0x38" >"$work/periods"
 n=$(wc -l <"$work/periods")
-median=$(sed -n "$(( (n + 1) / 2 ))p" "$work/periods")
+median=$("$logtool" median <"$work/periods")
 [ "$median" -ge 1050 ] && [ "$median" -le 1150 ] || fail "median tick period $median ms"
 # Tick time: from each CLEARBUFFER to the tick's last READBYTE, in the library's own trace.
-ticktimes=$("$logtool" tick-times "$work/trace.log" | sort -n)
-tick=$(sed -n "$(( ($(wc -l <<<"$ticktimes") + 1) / 2 ))p" <<<"$ticktimes")
+tick=$("$logtool" tick-times "$work/trace.log" | "$logtool" median)
 echo "FIGURE windows panel: median tick period $median ms over $n periods, median tick time $tick ms"
 echo "windows panel: Open COM, start bytes, ticks, PWM, readouts and CLOSECOM under wine"

@@ -8,9 +8,7 @@ set -euo pipefail
 windows=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 dist=$windows/dist/tiny13-panel
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/../prologue.sh"
 version=$(sed -n 's/^project(tiny13-panel VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 
 # The strings of a version resource, one "Name=Value" a line.

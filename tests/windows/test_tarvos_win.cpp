@@ -5,6 +5,9 @@
 // 150 ms; TARVOS_COM9: one that hangs up after 3 bytes). Prints a PASS or FAIL line for each
 // case and the figures; the exit status is the number of failures. With the argument "trace"
 // it makes only a few calls on COM7, for a run with TARVOS_TRACE.
+#include "operations.h"
+#include "tarvos.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -20,18 +23,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The ten operations, as tarvos.h types them, found through GetProcAddress.
 struct Library {
-    int16_t (*OPENCOM)(const char *);
-    void (*CLOSECOM)();
-    void (*TIMEOUTS)(int16_t);
-    void (*TIMEINIT)();
-    void (*DTR)(int16_t);
-    void (*RTS)(int16_t);
-    void (*DELAY)(double);
-    void (*SENDBYTE)(int16_t);
-    int16_t (*READBYTE)();
-    void (*CLEARBUFFER)();
-} lib{};
+#define TINY13_SLOT(name) decltype(&::name) name = nullptr;
+    TARVOS_OPERATIONS(TINY13_SLOT)
+#undef TINY13_SLOT
+} lib;
 
 int failures = 0;
 
@@ -71,13 +68,14 @@ int main(int argc, char *argv[]) {
         std::printf("FAIL load: tarvos.dll not found\n");
         return 1;
     }
-    bool all = resolve(dll, "OPENCOM", lib.OPENCOM) && resolve(dll, "CLOSECOM", lib.CLOSECOM) &&
-               resolve(dll, "TIMEOUTS", lib.TIMEOUTS) && resolve(dll, "TIMEINIT", lib.TIMEINIT) &&
-               resolve(dll, "DTR", lib.DTR) && resolve(dll, "RTS", lib.RTS) &&
-               resolve(dll, "DELAY", lib.DELAY) && resolve(dll, "SENDBYTE", lib.SENDBYTE) &&
-               resolve(dll, "READBYTE", lib.READBYTE) &&
-               resolve(dll, "CLEARBUFFER", lib.CLEARBUFFER);
-    check(all, "the ten operations resolve");
+    std::string missing;
+#define TINY13_RESOLVE(name)                                                                       \
+    if (!resolve(dll, #name, lib.name))                                                            \
+        missing += " " #name;
+    TARVOS_OPERATIONS(TINY13_RESOLVE)
+#undef TINY13_RESOLVE
+    const bool all = missing.empty();
+    check(all, "the ten operations resolve", all ? std::string() : "missing" + missing);
     if (!all)
         return failures;
 

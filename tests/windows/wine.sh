@@ -3,12 +3,14 @@
 # another test made); wine's and wineserver's standard error go to a file, never to a pipe
 # nobody reads (after a hang-up wineserver writes thousands of lines, and a full pipe
 # deadlocks the run). Wine writes menus, icons and Desktop and Documents links into HOME and
-# the XDG folders: they are the test's own too, and winemenubuilder is off.
+# the XDG folders: they are the test's own too, and winemenubuilder is off. The prefix's
+# wineserver ends with the test. Needs tests/prologue.sh.
 export WINEDEBUG=-all WINEPREFIX="${TINY13_WINEPREFIX:-$work/wineprefix}"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_CACHE_HOME="$work/home/.cache" WINEDLLOVERRIDES="winemenubuilder.exe=d"
 mkdir -p "$HOME"
 WINE=${WINE:-/usr/lib/wine/wine64}
+at_exit stop_wine
 
 # Z:\dev\pts\3 for /dev/pts/3: wine opens a Linux path through its Z: drive.
 wine_path() {
