@@ -4,8 +4,8 @@
 # focus and shortcuts behave as on a desktop. Usage: under_xvfb.sh PROGRAM [ARGS...]
 set -euo pipefail
 here=$(dirname "$0")
+. "$here/prologue.sh"
 . "$here/xvfb.sh"
 start_xvfb
 start_window_manager
-trap 'kill $WM_PID 2>/dev/null || true; kill $XVFB_PID 2>/dev/null || true' EXIT
 "$@"

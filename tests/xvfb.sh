@@ -60,6 +60,7 @@ close_window() {
 start_window_manager() {
     openbox >/dev/null 2>&1 &
     WM_PID=$!
+    pids+=("$WM_PID")
     local deadline=$((SECONDS + 10))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
         if [ "$SECONDS" -ge "$deadline" ]; then
