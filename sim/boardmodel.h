@@ -27,7 +27,6 @@ public:
     int adc3(Seconds now);
     int freq(Seconds now);
     void setPwm(int setting, Seconds now);
-    int pwm() const { return m_pwm; }
 
     static constexpr Seconds kPotPeriod{20.0}; // one sweep up and down
     static constexpr Seconds kRcTimeConstant{0.5};
