@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "boardcommands.h"
 
+#include "boardwire.h"
 #include "int16.h"
 #include "module1.h"
 
+#include <iterator>
+
 namespace board {
 namespace {
-
-constexpr std::int16_t kCommandAdc2 = 56;
-constexpr std::int16_t kCommandAdc3 = 57;
-constexpr std::int16_t kCommandFreq = 249;
-constexpr std::int16_t kCommandPwm = 64;
 
 bool g_lastReplyComplete = true;
 
@@ -22,12 +20,16 @@ std::int32_t replyByte(bool &complete) {
     return value;
 }
 
-std::int32_t twoByteReading(std::int16_t rts, std::int16_t command) {
-    Module1::RTS(rts);
-    Module1::SENDBYTE(command);
+// RTS, the command byte, then its reply: the reading, and the bytes after it taken off the line
+// before the next command.
+std::int32_t reading(const boardwire::Command &command) {
+    Module1::RTS(command.rts ? 1 : 0);
+    Module1::SENDBYTE(command.byte);
     bool complete = true;
     const std::int32_t high = replyByte(complete);
     const std::int32_t low = replyByte(complete);
+    for (int i = boardwire::kReadingBytes; i < command.replyBytes; ++i)
+        replyByte(complete);
     g_lastReplyComplete = complete;
     return high * 256 + low;
 }
@@ -35,31 +37,37 @@ std::int32_t twoByteReading(std::int16_t rts, std::int16_t command) {
 } // namespace
 
 std::int32_t ADC2() {
-    return twoByteReading(1, kCommandAdc2);
+    return reading(boardwire::kAdc2);
 }
 
 std::int32_t ADC3(std::int16_t &adc3value) {
-    const std::int32_t reading = twoByteReading(1, kCommandAdc3);
-    adc3value = saturateToInt16(reading);
-    return reading;
+    const std::int32_t value = reading(boardwire::kAdc3);
+    adc3value = saturateToInt16(value);
+    return value;
 }
 
 std::int32_t freq() {
-    const std::int32_t reading = twoByteReading(0, kCommandFreq);
-    bool complete = g_lastReplyComplete;
-    replyByte(complete); // the third byte must leave the line before the next command
-    g_lastReplyComplete = complete;
-    return reading;
+    return reading(boardwire::kFreq);
 }
 
 void PWM(int setting) {
-    Module1::RTS(1);
-    Module1::SENDBYTE(kCommandPwm);
+    Module1::RTS(boardwire::kPwm.rts ? 1 : 0);
+    Module1::SENDBYTE(boardwire::kPwm.byte);
     Module1::SENDBYTE(saturateToInt16(setting));
 }
 
 bool lastReplyComplete() {
     return g_lastReplyComplete;
+}
+
+void start() {
+    Module1::RTS(boardwire::kStartRts ? 1 : 0);
+    for (std::size_t i = 0; i < std::size(boardwire::kStart); ++i) {
+        if (i == boardwire::kStartPauseAfter)
+            Module1::DELAY(
+                std::chrono::duration<double, std::milli>(boardwire::kStartPause).count());
+        Module1::SENDBYTE(boardwire::kStart[i]);
+    }
 }
 
 } // namespace board

@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The board's single-byte commands. Each call sets RTS, sends its command byte and reads a
-// fixed reply, or sends one argument byte. Replies are not validated: a time-out result of
-// the library enters the sum as it is.
+// The board's single-byte commands, on the bytes of boardwire.h. Each call sets RTS, sends its
+// command byte and reads a fixed reply, or sends one argument byte. Replies are not validated:
+// a time-out result of the library enters the sum as it is.
 
 #include <cstdint>
 
 namespace board {
 
-// RTS 1, 56, two bytes in: high * 256 + low.
+// Two bytes in: high * 256 + low.
 std::int32_t ADC2();
-// RTS 1, 57, two bytes in: high * 256 + low; also stored, narrowed to 16 bits, in adc3value.
+// Two bytes in: high * 256 + low; also stored, narrowed to 16 bits, in adc3value.
 std::int32_t ADC3(std::int16_t &adc3value);
-// RTS 0, 249, three bytes in: first * 256 + second; the third is read and dropped.
+// Three bytes in: first * 256 + second; the third is read and dropped.
 std::int32_t freq();
-// RTS 1, 64, then the setting as one byte.
+// The command, then the setting as one byte.
 void PWM(int setting);
+// The start sequence, with its pause, that the board waits for after the DTR pulse. Nothing
+// comes back.
+void start();
 
 // Whether every byte of the last ADC2, ADC3 or freq reply arrived (READBYTE gave 0 to 255).
 // A time-out's -1 enters the reading unchanged, so the number alone cannot tell a silent

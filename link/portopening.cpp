@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "portopening.h"
 
+#include "boardcommands.h"
 #include "module1.h"
 
 namespace {
 
 constexpr std::int16_t kReadTimeoutMs = 300;
 constexpr double kDtrPauseMs = 100;
-constexpr double kStartPauseMs = 2;
-
-} // namespace
-
-namespace {
 
 QString fullSettings(const QString &portText) {
     return QStringLiteral("COM") + portText + QStringLiteral(":9600,N,8,1");
@@ -57,11 +53,7 @@ void openPortAndStartBoard(const QString &portText, const std::function<void()> 
     Module1::DTR(1);
     Module1::DELAY(kDtrPauseMs);
 
-    Module1::RTS(1);
-    Module1::SENDBYTE(17);
-    Module1::SENDBYTE(1);
-    Module1::DELAY(kStartPauseMs);
-    Module1::SENDBYTE(18);
+    board::start();
 
     startTimer();
 }

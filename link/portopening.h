@@ -16,9 +16,9 @@ bool narrowsWhole(const QString &portText);
 // the failure: a text that does not narrow whole, else what the library said (may be empty).
 QString whyNotOpened(const QString &portText);
 
-// Opens the port, pulses DTR, sends the board its start bytes 17, 1, (pause) 18, and last
-// calls startTimer. A text that does not narrow whole is a port that does not open (CLOSECOM
-// instead of OPENCOM). A port that does not open calls reportFailure (which may run a modal
-// loop) and the sequence goes on all the same.
+// Opens the port, pulses DTR, starts the board (board::start), and last calls startTimer. A text
+// that does not narrow whole is a port that does not open (CLOSECOM instead of OPENCOM). A port
+// that does not open calls reportFailure (which may run a modal loop) and the sequence goes on all
+// the same.
 void openPortAndStartBoard(const QString &portText, const std::function<void()> &reportFailure,
                            const std::function<void()> &startTimer);

@@ -126,6 +126,7 @@ void Form1::buildLayout() {
     m_Label7 = label(this, "Label7", QStringLiteral("Frequenz"), twipsRect(2895, 480, 885, 240));
     m_Text3 = textBox(this, "Text3", QString(), twipsRect(855, 1275, 1935, 675), readoutFont);
     m_Label4 = label(this, "Label4", QStringLiteral("ADC3"), twipsRect(135, 1560, 495, 375));
+    // Opaque in 3-D light, as laid out; the window's own background is the same colour.
     for (QLabel *l : {m_Label3, m_Label4}) {
         QPalette pal = l->palette();
         pal.setColor(QPalette::Window, light3d(this));
@@ -155,13 +156,8 @@ void Form1::buildLayout() {
         label(this, "Label8", QStringLiteral("Ausgabewert:"), twipsRect(945, 1995, 1155, 255));
     m_Label5 = label(this, "Label5", QStringLiteral("1"), twipsRect(2265, 2010, 480, 165));
     m_HScroll1 = scrollBar(this, "HScroll1", 248, twipsRect(870, 2280, 1980, 375));
+    // Transparent, in the window's text colour: a label's own defaults.
     m_Label2 = label(this, "Label2", QStringLiteral("PWM"), twipsRect(135, 2400, 615, 255));
-    {
-        QPalette pal = m_Label2->palette();
-        pal.setColor(QPalette::WindowText, windowText(this));
-        m_Label2->setPalette(pal);
-        m_Label2->setAutoFillBackground(false);
-    }
     m_Label1 = label(this, "Label1", QStringLiteral("Empfindlichkeit der Anzeige"),
                      twipsRect(4005, 1965, 2490, 240));
     m_HScroll2 = scrollBar(this, "HScroll2", 50, twipsRect(4110, 2295, 1980, 375));

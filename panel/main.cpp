@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// tiny13-panel: the front panel of a Tiny13 board, one window, Form1, on the serial library.
 #include "form1.h"
 #include "panelhistory.h"
 #include "qttranslations.h"

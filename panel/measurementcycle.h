@@ -27,7 +27,10 @@ struct TickReadings {
     int sensitivity = 1;
 };
 
-// Where one tick hands its results, each the moment it is known.
+// Where one tick hands its results, each the moment it is known: the text of Text2 is in place
+// before the ADC3 exchange starts, that of Text3 before the frequency is asked for, then Text5,
+// and last the bar. That order on the window is why the tick hands over through callbacks and
+// does not return its results at the end.
 struct TickOutputs {
     std::function<void(const QString &)> text2;         // ADC2 voltage
     std::function<void(const QString &)> text3;         // ADC3 voltage times the sensitivity

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <random>
 
@@ -27,7 +26,6 @@ public:
     int adc3(Seconds now);
     int freq(Seconds now);
     void setPwm(int setting, Seconds now);
-    int pwm() const { return m_pwm; }
 
     static constexpr Seconds kPotPeriod{20.0}; // one sweep up and down
     static constexpr Seconds kRcTimeConstant{0.5};

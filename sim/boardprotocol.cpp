@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "boardprotocol.h"
 
+#include "boardwire.h"
+
+#include <iterator>
+
 namespace {
 
-constexpr std::uint8_t kAdc2 = 56;
-constexpr std::uint8_t kAdc3 = 57;
-constexpr std::uint8_t kFreq = 249;
-constexpr std::uint8_t kPwm = 64;
-constexpr std::uint8_t kStart[] = {17, 1, 18};
+using boardwire::kAdc2;
+using boardwire::kAdc3;
+using boardwire::kFreq;
+using boardwire::kPwm;
+using boardwire::kStart;
+
 constexpr std::uint8_t kStrayByte = 0xA5;
 
-std::vector<std::uint8_t> highLow(int value) {
-    return {static_cast<std::uint8_t>((value >> 8) & 0xff),
-            static_cast<std::uint8_t>(value & 0xff)};
+// The reading high byte first, then as many bytes of nothing as the command's reply has.
+std::vector<std::uint8_t> replyOf(const boardwire::Command &command, int value) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(command.replyBytes), 0);
+    bytes[0] = static_cast<std::uint8_t>((value >> 8) & 0xff);
+    bytes[1] = static_cast<std::uint8_t>(value & 0xff);
+    return bytes;
 }
 
 } // namespace
@@ -42,9 +50,8 @@ std::vector<std::uint8_t> BoardProtocol::receive(std::uint8_t byte, BoardModel::
     }
 
     if (byte == kStart[m_startMatch]) {
-        if (++m_startMatch == 3) {
+        if (++m_startMatch == int(std::size(kStart))) {
             m_startMatch = 0;
-            m_startSeen = true;
             note = "start";
         }
     } else {
@@ -52,16 +59,13 @@ std::vector<std::uint8_t> BoardProtocol::receive(std::uint8_t byte, BoardModel::
     }
 
     switch (byte) {
-    case kAdc2:
-        return reply(highLow(m_model.adc2(now)));
-    case kAdc3:
-        return reply(highLow(m_model.adc3(now)));
-    case kFreq: {
-        auto bytes = highLow(m_model.freq(now));
-        bytes.push_back(0); // the third byte carries nothing
-        return reply(bytes);
-    }
-    case kPwm:
+    case kAdc2.byte:
+        return reply(replyOf(kAdc2, m_model.adc2(now)));
+    case kAdc3.byte:
+        return reply(replyOf(kAdc3, m_model.adc3(now)));
+    case kFreq.byte:
+        return reply(replyOf(kFreq, m_model.freq(now)));
+    case kPwm.byte:
         m_awaitingPwm = true;
         return {};
     default:

@@ -22,15 +22,12 @@ public:
     std::vector<std::uint8_t> receive(std::uint8_t byte, BoardModel::Seconds now,
                                       std::string &note);
 
-    bool startSeen() const { return m_startSeen; }
-
 private:
     std::vector<std::uint8_t> reply(std::vector<std::uint8_t> bytes);
 
     BoardModel &m_model;
     Faults m_faults;
     bool m_awaitingPwm = false;
-    int m_startMatch = 0;     // how much of 17, 1, 18 has come in order
-    bool m_startSeen = false; // 17, 1, 18 has come at least once
+    int m_startMatch = 0; // how much of the start sequence has come in order
     int m_replies = 0;
 };

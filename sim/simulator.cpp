@@ -11,18 +11,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
-
-Simulator::Simulator(const Options &options)
-    : m_options(options), m_model(options.model), m_protocol(m_model, options.faults) {
-    if (options.baud > 0)
-        // 8N1: a start bit, eight data bits and a stop bit for every byte.
-        m_byteTime = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(10.0 / options.baud));
-}
 
 namespace {
 
@@ -34,6 +25,14 @@ std::string linkTarget(const std::string &path) {
 }
 
 } // namespace
+
+Simulator::Simulator(const Options &options)
+    : m_options(options), m_model(options.model), m_protocol(m_model, options.faults) {
+    if (options.baud > 0)
+        // 8N1: a start bit, eight data bits and a stop bit for every byte.
+        m_byteTime = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(10.0 / options.baud));
+}
 
 Simulator::~Simulator() {
     // Only a link this process made, and only while it still points at this device: another

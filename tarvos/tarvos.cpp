@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -33,6 +32,9 @@ template <typename F> decltype(auto) withPort(F f) {
     return f(port());
 }
 
+// Every operation writes its line behind `if (trace().openIfAsked())`: without a trace, the
+// words of the line (numbers, a quoted setting) are never made, so a call costs no more than
+// its work on the port. READBYTE runs ten times a tick.
 tarvos::Trace &trace() {
     static tarvos::Trace instance;
     return instance;
@@ -87,7 +89,8 @@ int16_t OPENCOM(const char *settings) {
 void CLOSECOM(void) {
     port().close();
     board().close();
-    trace().write("CLOSECOM");
+    if (trace().openIfAsked())
+        trace().write("CLOSECOM");
 }
 
 void TIMEOUTS(int16_t ms) {
@@ -98,7 +101,8 @@ void TIMEOUTS(int16_t ms) {
 }
 
 void TIMEINIT(void) {
-    trace().write("TIMEINIT");
+    if (trace().openIfAsked())
+        trace().write("TIMEINIT");
 }
 
 void DTR(int16_t on) {
@@ -138,7 +142,8 @@ int16_t READBYTE(void) {
 
 void CLEARBUFFER(void) {
     withPort([](auto &p) { p.clearBuffer(); });
-    trace().write("CLEARBUFFER");
+    if (trace().openIfAsked())
+        trace().write("CLEARBUFFER");
 }
 
 const char *LASTERROR(void) {

@@ -69,11 +69,15 @@ void TestSimProtocol::commands() {
 }
 
 void TestSimProtocol::pwmTakesTheNextByteWhateverItIs() {
-    BoardModel model(fixed());
+    BoardModel::Options options = fixed();
+    options.adc3.reset(); // the filtered PWM output, to see the setting arrive
+    BoardModel model(options);
     BoardProtocol p(model, {});
     std::vector<std::string> notes;
     QCOMPARE(feed(p, {64, 56}, &notes), Bytes{}); // 56 here is the setting, not ADC2
-    QCOMPARE(model.pwm(), 56);
+    // Long settled: 56 of 255 of the full scale of 1023 counts, give or take the noise.
+    const int settled = model.adc3(Seconds(30));
+    QVERIFY2(std::abs(settled - 225) <= 2, qPrintable(QString::number(settled)));
     QCOMPARE(notes, std::vector<std::string>{"pwm 56"});
     QCOMPARE(feed(p, {56}).size(), std::size_t(2));
 }
@@ -83,11 +87,11 @@ void TestSimProtocol::startSequenceIsRecognised() {
     BoardProtocol p(model, {});
     std::vector<std::string> notes;
     feed(p, {17, 17, 1, 18}, &notes);
-    QVERIFY(p.startSeen());
     QCOMPARE(notes, std::vector<std::string>{"start"});
     BoardProtocol q(model, {});
-    feed(q, {17, 1, 56, 18});
-    QVERIFY(!q.startSeen());
+    notes.clear();
+    feed(q, {17, 1, 56, 18}, &notes);
+    QCOMPARE(notes, std::vector<std::string>{});
 }
 
 void TestSimProtocol::faults_data() {
