@@ -317,8 +317,7 @@ void TestHistory::recordingWritesEachRowThrough() {
 
 void TestHistory::recordingOntoFullDiskStops() {
     if (!QFile::exists(QStringLiteral("/dev/full"))) {
-        qInfo("no /dev/full here");
-        return;
+        QSKIP("no /dev/full here");
     }
     Recording rec;
     QVERIFY(!rec.start(QStringLiteral("/dev/full"), 0));
@@ -329,8 +328,7 @@ void TestHistory::recordingOntoFullDiskStops() {
 
 void TestHistory::recordingIntoVanishedFolderStops() {
 #ifdef Q_OS_WIN
-    qInfo("Windows keeps an open file and its folder from being deleted");
-    return;
+    QSKIP("Windows keeps an open file and its folder from being deleted");
 #endif
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("stick"));
@@ -349,7 +347,7 @@ void TestHistory::recordingIntoVanishedFolderStops() {
 
 void TestHistory::recordingThreadNeverWaitsForTheDisk() {
 #ifdef Q_OS_WIN
-    qInfo("a named pipe is a POSIX thing");
+    QSKIP("a named pipe is a POSIX thing");
 #else
     // A pipe whose reader does not read stands for a disk that stalls: once its buffer is full
     // every write waits. The appends must not.
@@ -386,8 +384,7 @@ void TestHistory::recordingThreadNeverWaitsForTheDisk() {
 
 void TestHistory::recordingThreadReportsAFailureOnce() {
 #ifdef Q_OS_WIN
-    qInfo("Windows keeps an open file and its folder from being deleted");
-    return;
+    QSKIP("Windows keeps an open file and its folder from being deleted");
 #endif
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("stick"));
@@ -430,13 +427,11 @@ void TestHistory::recordingIntoMissingFolder() {
 
 void TestHistory::recordingWithoutPermission() {
 #ifdef Q_OS_WIN
-    qInfo("a folder's permissions are not Unix ones here");
-    return;
+    QSKIP("a folder's permissions are not Unix ones here");
 #else
     if (::geteuid() == 0) {
         // Root writes into any folder; the test command runs this as a user.
-        qInfo("not checked as root");
-        return;
+        QSKIP("not checked as root");
     }
 #endif
     QTemporaryDir dir;
