@@ -38,6 +38,7 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -149,6 +150,29 @@ void pwmPath(const char *config, const QStringList &simArgs, int samples) {
             .arg(samples));
 }
 
+// Presses "Open COM" and lets the panel poll for `span`; the CPU and wall seconds it took.
+std::pair<double, double> pollFor(Form1 &form, std::chrono::seconds span) {
+    QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    const double cpu0 = cpuSeconds();
+    const auto wall0 = Clock::now();
+    // A plain event loop: QTest::qWait would wake every few ms and count itself in.
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+    return {cpuSeconds() - cpu0, std::chrono::duration<double>(Clock::now() - wall0).count()};
+}
+
+// How far each tick period, as the board saw the ticks start, is from 1100 ms.
+std::vector<double> periodDeviations(const SimProcess &sim) {
+    std::vector<double> starts, deviation;
+    for (const auto &l : sim.log())
+        if (l.event == "in 0x38")
+            starts.push_back(l.ms);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        deviation.push_back(std::abs(starts[i] - starts[i - 1] - 1100));
+    return deviation;
+}
+
 // Runs the panel polling the board for `span`; reports CPU over wall time, peak memory, and
 // the period of the ticks as the board saw them.
 void idleAndTimer(const char *config, const QStringList &simArgs, std::chrono::seconds span,
@@ -158,15 +182,7 @@ void idleAndTimer(const char *config, const QStringList &simArgs, std::chrono::s
     Form1 form;
     form.show();
     form.findChild<QTimer *>("Timer1")->setTimerType(timerType);
-    QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = Clock::now();
-    // A plain event loop: QTest::qWait would wake every few ms and count itself in.
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = cpuSeconds() - cpu0;
-    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    const auto [cpu, wall] = pollFor(form, span);
     form.close();
     row("idle: CPU / wall, peak RSS", config,
         QString("%1 %, %2 MiB")
@@ -175,13 +191,7 @@ void idleAndTimer(const char *config, const QStringList &simArgs, std::chrono::s
         "CPU < 0.5 %");
     if (!reportTimer)
         return;
-    std::vector<double> starts;
-    for (const auto &l : sim.log())
-        if (l.event == "in 0x38")
-            starts.push_back(l.ms);
-    std::vector<double> deviation;
-    for (std::size_t i = 1; i < starts.size(); ++i)
-        deviation.push_back(std::abs(starts[i] - starts[i - 1] - 1100));
+    const std::vector<double> deviation = periodDeviations(sim);
     row("timer: |period - 1100 ms|", config,
         QString("median %1 ms, worst %2 ms over %3 ticks")
             .arg(percentile(deviation, 0.5), 0, 'f', 2)
@@ -279,22 +289,10 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
     timer->installEventFilter(&start);
     QObject::connect(timer, &QTimer::timeout, [&] { handler.push_back(steadyMs() - tickStart); });
 
-    QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = Clock::now();
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = cpuSeconds() - cpu0;
-    const double wallS = std::chrono::duration<double>(Clock::now() - wall0).count();
+    const auto [cpu, wallS] = pollFor(form, span);
     resizer.stop();
     form.close();
-    std::vector<double> starts, deviation;
-    for (const auto &l : sim.log())
-        if (l.event == "in 0x38")
-            starts.push_back(l.ms);
-    for (std::size_t i = 1; i < starts.size(); ++i)
-        deviation.push_back(std::abs(starts[i] - starts[i - 1] - 1100));
+    const std::vector<double> deviation = periodDeviations(sim);
     row("history: tick handler (ms)", config,
         QString("median %1, worst %2 over %3 ticks")
             .arg(percentile(handler, 0.5), 0, 'f', 2)
@@ -545,13 +543,16 @@ int main(int argc, char *argv[]) {
     std::printf("|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(24, '-').c_str(),
                 std::string(42, '-').c_str(), std::string(16, '-').c_str());
 
-    const auto historySpan = quick ? 12s : 56s;  // about 50 ticks in full
-    if (app.arguments().contains("--history")) { // these rows alone
+    const auto historySpan = quick ? 12s : 56s; // about 50 ticks in full
+    const auto historyRows = [&] {
         historyLoad("empty, no window", false, std::nullopt, false, historySpan);
         historyLoad("day, no window", true, std::nullopt, false, historySpan);
         historyLoad("day, window on 2 min", true, 1, false, historySpan);
         historyLoad("day, whole, resizing", true, 5, true, historySpan);
         historyLoad("day, recording to disk", true, std::nullopt, false, historySpan, true);
+    };
+    if (app.arguments().contains("--history")) { // these rows alone
+        historyRows();
         return 0;
     }
     const int ticks = quick ? 60 : 300;
@@ -571,11 +572,7 @@ int main(int argc, char *argv[]) {
     idleAndTimer("coarse timer, live", {}, timerSpan, Qt::CoarseTimer, true);
     idleAndTimer("precise timer, silent", {"--silent"}, quick ? 12s : 60s, Qt::PreciseTimer, false);
 
-    historyLoad("empty, no window", false, std::nullopt, false, historySpan);
-    historyLoad("day, no window", true, std::nullopt, false, historySpan);
-    historyLoad("day, window on 2 min", true, 1, false, historySpan);
-    historyLoad("day, whole, resizing", true, 5, true, historySpan);
-    historyLoad("day, recording to disk", true, std::nullopt, false, historySpan, true);
+    historyRows();
 
     soak(quick ? 2000 : 20000);
     return 0;

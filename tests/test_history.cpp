@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -131,12 +132,11 @@ private slots:
     void nearestTick();
     void dayFitsInAFewMegabytes();
     void recordingWritesEachRowThrough();
-    void recordingOntoFullDiskStops();
     void recordingIntoVanishedFolderStops();
     void recordingThreadNeverWaitsForTheDisk();
     void recordingThreadReportsAFailureOnce();
-    void recordingIntoMissingFolder();
-    void recordingWithoutPermission();
+    void recordingThatCannotStart_data();
+    void recordingThatCannotStart();
 };
 
 void TestHistory::readingsTellMissingReplies() {
@@ -315,17 +315,6 @@ void TestHistory::recordingWritesEachRowThrough() {
     QVERIFY(!rec.append(store.ticks()[0]));
 }
 
-void TestHistory::recordingOntoFullDiskStops() {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) {
-        QSKIP("no /dev/full here");
-    }
-    Recording rec;
-    QVERIFY(!rec.start(QStringLiteral("/dev/full"), 0));
-    QVERIFY(!rec.active());
-    QVERIFY2(rec.error().startsWith(QStringLiteral("Der Datenträger ist voll")),
-             qPrintable(rec.error()));
-}
-
 void TestHistory::recordingIntoVanishedFolderStops() {
 #ifdef Q_OS_WIN
     QSKIP("Windows keeps an open file and its folder from being deleted");
@@ -416,31 +405,46 @@ void TestHistory::recordingThreadReportsAFailureOnce() {
     QCOMPARE(reasons.size(), 1);
 }
 
-void TestHistory::recordingIntoMissingFolder() {
-    QTemporaryDir dir;
-    Recording rec;
-    QVERIFY(!rec.start(dir.filePath(QStringLiteral("nicht-da/a.csv")), 0));
-    QVERIFY(!rec.active());
-    QVERIFY2(rec.error().startsWith(QStringLiteral("Die Datei lässt sich nicht anlegen")),
-             qPrintable(rec.error()));
+// A recording that cannot begin says why in the user's words and writes nothing.
+void TestHistory::recordingThatCannotStart_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the start of the message
+    QTest::newRow("full disk") << "full"
+                               << "Der Datenträger ist voll";
+    QTest::newRow("missing folder") << "missing"
+                                    << "Die Datei lässt sich nicht anlegen";
+    QTest::newRow("no permission") << "forbidden"
+                                   << "Keine Berechtigung";
 }
 
-void TestHistory::recordingWithoutPermission() {
-#ifdef Q_OS_WIN
-    QSKIP("a folder's permissions are not Unix ones here");
-#else
-    if (::geteuid() == 0) {
-        // Root writes into any folder; the test command runs this as a user.
-        QSKIP("not checked as root");
-    }
-#endif
+void TestHistory::recordingThatCannotStart() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString path = dir.filePath(QStringLiteral("a.csv"));
+    if (kind == "full") {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        path = QStringLiteral("/dev/full");
+    } else if (kind == "missing") {
+        path = dir.filePath(QStringLiteral("nicht-da/a.csv"));
+    } else {
+#ifdef Q_OS_WIN
+        QSKIP("a folder's permissions are not Unix ones here");
+#else
+        if (::geteuid() == 0) // root writes into any folder; the test command runs this as a user
+            QSKIP("not checked as root");
+#endif
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    });
     Recording rec;
-    QVERIFY(!rec.start(dir.filePath(QStringLiteral("a.csv")), 0));
-    QVERIFY2(rec.error().startsWith(QStringLiteral("Keine Berechtigung")), qPrintable(rec.error()));
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!rec.start(path, 0));
+    QVERIFY(!rec.active());
+    QVERIFY2(rec.error().startsWith(reason), qPrintable(rec.error()));
 }
 
 QTEST_GUILESS_MAIN(TestHistory)
