@@ -4,9 +4,10 @@
 # tiny13-panel-demo.exe, in a real window on Xvfb, no simulator process and no pseudo-terminal.
 # The launcher is a GUI program (no console window), it starts the panel and ends, and "Open
 # COM" with the preset 3 gives live readings from the board inside tarvos.dll.
-# Usage: demo.sh LINUX_BUILD PANEL_FOLDER (the unzipped folder with tiny13-panel-demo.exe)
+# With LINK, the demo is started from that Start-menu link (a .lnk file), as from the menu.
+# Usage: demo.sh LINUX_BUILD PANEL_FOLDER [LINK] (the folder with tiny13-panel-demo.exe)
 set -euo pipefail
-linux=$(realpath "$1") dist=$(realpath "$2")
+linux=$(realpath "$1") dist=$(realpath "$2") link=${3:-}
 here=$(dirname "$0")
 . "$here/../prologue.sh"
 . "$here/../xvfb.sh"
@@ -28,8 +29,10 @@ pids+=("$WM_PID")
 # the reading whose bar the screenshot checker knows; ADC2 and the frequency drift as in the
 # demo.
 board=$work/board.log
+launch=("$demo")
+[ -z "$link" ] || launch=(start /unix "$link")
 TARVOS_SIM="--adc3 1000 --log \"$(wine_path "$board")\"" TARVOS_TRACE=$(wine_path "$work/trace.log") \
-    run_wine "$demo" >"$work/demo.out" || fail "the launcher failed: $(cat "$work/stderr")"
+    run_wine "${launch[@]}" >"$work/demo.out" || fail "the launcher failed: $(cat "$work/stderr")"
 press_open_com
 "$logtool" wait "$board" start 1 20000 || fail "no start sequence reached the board: $(tail -n 5 "$work/stderr")"
 "$logtool" wait "$board" "in 0x38" 3 15000 || fail "fewer than three ticks"

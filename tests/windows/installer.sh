@@ -102,6 +102,9 @@ echo "installer: per-machine install, files, Start-menu entry and Uninstall entr
 
 # The installed panel, in a real window, against the simulator.
 TINY13_WINEPREFIX=$WINEPREFIX "$here/panel.sh" "$linux" "$programs" || fail "the installed panel"
+TINY13_WINEPREFIX=$WINEPREFIX "$here/demo.sh" "$linux" "$programs" \
+    "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Tiny13 Panel (Demo).lnk" ||
+    fail "the demo from its Start-menu link"
 
 # Uninstalling while the panel runs is refused, and nothing is removed.
 start_window_manager
