@@ -16,7 +16,7 @@ tests/windows/resources.sh "$windows"
 # installer, as the test command's ordinary account (see tests/as_user.sh); the other tests
 # under wine as the caller, whose cache holds the Qt DLLs they load.
 tests/as_user.sh tests/windows/library.sh "$linux" "$windows"
-WINEDEBUG=-all tests/run_ctest.sh "$windows" -j "$(nproc)"
+WINEDEBUG=-all tests/run_ctest.sh "$windows" -j "${TINY13_JOBS:-$(nproc)}"
 work=$(tests/as_user.sh mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tests/as_user.sh unzip -q "$windows/tiny13-panel-windows-x86_64.zip" -d "$work"
