@@ -15,8 +15,9 @@ class QComboBox;
 class QPushButton;
 class QScrollBar;
 
-// The "Verlauf" window: the strip chart, a scroll bar back through the session, the span, and
-// saving the chart as PNG or the session as CSV.
+// The "Verlauf" window: the strip chart, a scroll bar back through the session, the span, a
+// pause, and saving the chart as PNG or the session as CSV. Its keys move the chart, whichever
+// of its controls has the focus.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,9 +29,16 @@ public:
     bool saveImage(const QString &path, QString *error = nullptr);
     bool saveData(const QString &path, QString *error = nullptr);
     HistoryChartWidget *chart() const { return m_chart; }
+    // A saved picture's width in pixels: for a worksheet or a projector, whatever the window's.
+    static constexpr int kPictureWidth = 1600;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void updateScrollBar();
+    void updateSpanBox();
+    void fitIntoScreen();
     void askAndSaveImage();
     void askAndSaveData();
 
@@ -38,6 +46,8 @@ private:
     HistoryChartWidget *m_chart = nullptr;
     QScrollBar *m_scroll = nullptr;
     QComboBox *m_span = nullptr;
+    QPushButton *m_pause = nullptr;
     QPushButton *m_saveImage = nullptr;
     QPushButton *m_saveData = nullptr;
+    bool m_fitted = false;
 };
