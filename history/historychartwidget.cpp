@@ -182,6 +182,21 @@ QRectF HistoryChartWidget::plotRect() const {
     return plotIn(size(), fontMetrics());
 }
 
+QColor HistoryChartWidget::lineColour(Series series, const QPalette &palette) {
+    const Palette colours = paletteFor(palette.color(QPalette::Base));
+    switch (series) {
+    case Series::Adc2:
+        return colours.adc2;
+    case Series::Adc3:
+        return colours.adc3;
+    case Series::Freq:
+        return colours.freq;
+    case Series::Pwm:
+        break;
+    }
+    return colours.pwm;
+}
+
 QRectF HistoryChartWidget::laneRect(QRectF plot, int lane) {
     const double h = (plot.height() - (kLanes - 1) * kLaneGap) / kLanes;
     return QRectF(plot.left(), plot.top() + lane * (h + kLaneGap) + kLaneGap, plot.width(),

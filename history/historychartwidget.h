@@ -46,6 +46,8 @@ public:
     QString pictureTitle() const;
 
     static QRectF laneRect(QRectF plot, int lane);
+    // A series' line colour on `palette`'s background.
+    static QColor lineColour(Series series, const QPalette &palette);
     QRectF plotRect() const;
     // The value range a lane was last drawn with.
     ValueRange laneValues(int lane) const { return m_drawnRanges[std::size_t(lane)]; }

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
+# XVFB_SCREEN sets its screen (800x600x24 unless given).
 # The server is stopped when the sourcing script exits. Needs tests/prologue.sh.
 
 start_xvfb() {
     local fifo
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-800x600x24}" -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
     at_exit 'kill "$XVFB_PID" 2>/dev/null'
     local n
