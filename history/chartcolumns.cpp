@@ -58,7 +58,10 @@ ChartColumns::ChartColumns(const HistoryStore &store, const ChartScale &scale, s
             if (previous && (s.flags & TickSummary::kSensitivityChanged)) {
                 const int from = previous->sensitivity;
                 const int to = ticks[next - 1].sensitivity;
-                if (from != to)
+                // One mark a pixel column: from before its first change to after its last.
+                if (!m_marks.empty() && std::floor(m_marks.back().x) == std::floor(firstX))
+                    m_marks.back().sensitivity = to;
+                else if (from != to)
                     m_marks.push_back({firstX, to, from});
             }
         }

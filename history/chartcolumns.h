@@ -39,8 +39,8 @@ public:
     // A series' lines, their heights by `values` (its lane's scale). The PWM's are steps.
     std::vector<Polyline> lines(Series s, const ChartScale &values) const;
     const std::vector<GapBand> &gaps() const { return m_gaps; }
-    // Every visible tick whose sensitivity differs from the one before (one a block where the
-    // summary stands for many).
+    // Every visible tick whose sensitivity differs from the one before; one a pixel column
+    // where several fall into it.
     const std::vector<SensitivityMark> &marks() const { return m_marks; }
     // Ticks and summary blocks read.
     std::size_t itemsRead() const { return m_items; }

@@ -73,8 +73,11 @@ struct HistoryChartWidget::Style {
         : colours(paletteFor(palette.color(QPalette::Base))),
           background(palette.color(QPalette::Base)), text(palette.color(QPalette::Text)),
           grid(palette.color(QPalette::Mid)), lineWidth(width) {
-        gap = text;
-        gap.setAlpha(40);
+        // Opaque: Qt hands translucent fills of many rows to its thread pool, and a wait for it
+        // on a busy machine cost milliseconds for each of a year's hundreds of bands.
+        const auto mix = [](int under, int over) { return (under * 215 + over * 40) / 255; };
+        gap = QColor(mix(background.red(), text.red()), mix(background.green(), text.green()),
+                     mix(background.blue(), text.blue()));
     }
     QPen pen(const QColor &colour, Qt::PenStyle style = Qt::SolidLine) const {
         QPen p(colour, lineWidth, style);
@@ -319,7 +322,8 @@ void HistoryChartWidget::drawLane(QPainter &p, QRectF plot, int i, const ChartCo
     p.save();
     p.setClipRect(lane.adjusted(0, -2, 0, 2));
     if (adc3) {
-        p.setPen(QPen(style.colours.mark, 1, Qt::DashLine));
+        // Cosmetic: a dashed pen of width 1 goes through the stroker, slow for hundreds.
+        p.setPen(QPen(style.colours.mark, 0, Qt::DashLine));
         for (const SensitivityMark &m : columns.marks())
             p.drawLine(QPointF(m.x, lane.top()), QPointF(m.x, lane.bottom()));
         p.setPen(style.colours.mark);

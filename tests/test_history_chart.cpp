@@ -70,6 +70,7 @@ private slots:
     void lanesKeepTheirRangeThroughASilence();
     void pauseHoldsThePicture();
     void savedPictureHasItsSizeAndTitle();
+    void mouseMovesOnlyItsMarker();
     void spanBoxSaysWhatIsShown();
     void homeAndEndMoveTheChart();
     void windowFitsTheScreen();
@@ -231,6 +232,26 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
         thick += run >= 2;
     }
     QVERIFY2(thick > 50, qPrintable(QString::number(thick)));
+}
+
+void TestHistoryChart::mouseMovesOnlyItsMarker() {
+    HistoryStore store;
+    fill(store, 100, 200, 513, 1000, 128);
+    HistoryWindow window(store);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    HistoryChartWidget *chart = window.chart();
+    QTest::qWait(50);
+    const QImage before = chart->grab().toImage();
+    const int renders = chart->renders();
+    // The mouse over the chart, as the window system moves it: the values' box appears, the
+    // chart itself is not drawn again.
+    for (int x = 100; x <= 300; x += 50) {
+        QTest::mouseMove(window.windowHandle(), chart->mapTo(&window, QPoint(x, 120)));
+        QTest::qWait(20);
+    }
+    QCOMPARE(chart->renders(), renders);
+    QVERIFY(chart->grab().toImage() != before);
 }
 
 void TestHistoryChart::spanBoxSaysWhatIsShown() {
