@@ -2,6 +2,8 @@
 #include "panelhistory.h"
 
 #include "historywindow.h"
+#include "recordingbadge.h"
+#include "recordingopener.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -31,6 +33,8 @@ PanelHistory::PanelHistory(QWidget *panel) : QObject(panel), m_panel(panel) {
     connect(m_historyAction, &QAction::triggered, this, &PanelHistory::openHistory);
     connect(m_recordingAction, &QAction::triggered, this, &PanelHistory::toggleRecording);
     connect(&m_recording, &RecordingThread::failed, this, &PanelHistory::reportRecordingFailure);
+    connect(&m_recording, &RecordingThread::rowWritten, this, &PanelHistory::updateRecordingView);
+    m_opener = new RecordingOpener(this);
 }
 
 PanelHistory::~PanelHistory() {
@@ -70,6 +74,10 @@ void PanelHistory::openHistory() {
         m_window = new HistoryWindow(m_store);
         m_window->addAction(m_historyAction);
         m_window->addAction(m_recordingAction);
+        m_opener->attachTo(m_window);
+        m_badge = new RecordingBadge(m_window);
+        m_window->addBanner(m_badge);
+        updateRecordingView();
     }
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
@@ -109,6 +117,15 @@ void PanelHistory::stopRecording() {
 
 void PanelHistory::updateRecordingAction() {
     m_recordingAction->setText(m_recording.active() ? kStopText : kStartText);
+    updateRecordingView();
+}
+
+void PanelHistory::updateRecordingView() {
+    if (!m_window)
+        return;
+    const QString path = m_recording.active() ? m_recording.path() : QString();
+    m_badge->showRecording(path, m_recording.rowsWritten());
+    m_window->setWindowTitle(RecordingBadge::windowTitle(path));
 }
 
 void PanelHistory::reportRecordingFailure(const QString &reason) {
@@ -129,6 +146,7 @@ void PanelHistory::reportRecordingFailure(const QString &reason) {
 void PanelHistory::shutDown() {
     m_shutDown = true;
     stopRecording();
+    m_opener->closeAll();
     if (m_window)
         m_window->close();
 }
