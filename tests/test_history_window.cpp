@@ -2,6 +2,7 @@
 // The history in the whole panel, in-process against tiny13-sim's model board: the shortcut
 // and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
 // in both, a recording whose folder vanishes, and closing.
+#include "chartpixels.h"
 #include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
@@ -89,20 +90,6 @@ QList<QStringList> csvRows(const QString &path) {
         rows << fields;
     }
     return rows;
-}
-
-// Columns that are sensitive to what the window shows: bright, saturated pixels of a line.
-int colouredColumns(const QImage &image, QRectF lane) {
-    int columns = 0;
-    for (int x = int(lane.left()) + 1; x < int(lane.right()); ++x)
-        for (int y = int(lane.top()) + 1; y < int(lane.bottom()); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.saturation() > 120 && c.value() > 80) {
-                ++columns;
-                break;
-            }
-        }
-    return columns;
 }
 
 } // namespace

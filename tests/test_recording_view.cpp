@@ -3,6 +3,7 @@
 // on a real display: its mark, file and rows in the window and its title as the window manager
 // has it, the main window untouched; and recordings opened again: the same readings at the
 // same times, their lanes drawn, a file that is no recording refused with the line named.
+#include "chartpixels.h"
 #include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
@@ -53,20 +54,6 @@ QStringList widgetsOf(const QWidget *w) {
                      c->objectName();
     names.sort();
     return names;
-}
-
-// Columns in `lane` with bright, saturated pixels: a line drawn there.
-int colouredColumns(const QImage &image, QRectF lane) {
-    int columns = 0;
-    for (int x = int(lane.left()) + 1; x < int(lane.right()); ++x)
-        for (int y = int(lane.top()) + 1; y < int(lane.bottom()); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.saturation() > 120 && c.value() > 80) {
-                ++columns;
-                break;
-            }
-        }
-    return columns;
 }
 
 // Records `ticks` ticks into `path` with a PWM change halfway; the live history's ticks that
