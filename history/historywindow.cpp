@@ -88,10 +88,6 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     updateScrollBar();
 }
 
-void HistoryWindow::ticked() {
-    m_chart->ticked();
-}
-
 void HistoryWindow::updateScrollBar() {
     // In whole seconds of the session's clock: the right edge of the visible span.
     const TimeRange session = m_chart->sessionRange();
