@@ -96,10 +96,6 @@ void HistoryWindow::addTool(QWidget *tool) {
     m_buttons->addWidget(tool);
 }
 
-void HistoryWindow::ticked() {
-    m_chart->ticked();
-}
-
 void HistoryWindow::updateScrollBar() {
     // In whole seconds of the session's clock: the right edge of the visible span.
     const TimeRange session = m_chart->sessionRange();

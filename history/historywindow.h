@@ -23,8 +23,6 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(const HistoryStore &store, QWidget *parent = nullptr);
 
-    // New ticks were stored.
-    void ticked();
     // Writes the chart as it stands / the whole session; false (with `error`) on failure.
     bool saveImage(const QString &path, QString *error = nullptr);
     bool saveData(const QString &path, QString *error = nullptr);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "panelhistory.h"
 
+#include "historychartwidget.h"
 #include "historywindow.h"
 #include "recordingbadge.h"
 #include "recordingopener.h"
@@ -8,8 +9,8 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -28,8 +29,13 @@ PanelHistory::PanelHistory(QWidget *panel) : QObject(panel), m_panel(panel) {
     m_recordingAction->setObjectName(QStringLiteral("recordingAction"));
     m_recordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     // A widget's actions show nowhere unless it asks for it; their shortcuts work in its window.
+    // Its context menu, from the background, the labels and the bar, is made of them; the text
+    // boxes and scroll bars keep their own menus.
     panel->addAction(m_historyAction);
     panel->addAction(m_recordingAction);
+    panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Seen before the panel's own close handler closes the port.
+    panel->installEventFilter(this);
     connect(m_historyAction, &QAction::triggered, this, &PanelHistory::openHistory);
     connect(m_recordingAction, &QAction::triggered, this, &PanelHistory::toggleRecording);
     connect(&m_recording, &RecordingThread::failed, this, &PanelHistory::reportRecordingFailure);
@@ -55,16 +61,13 @@ void PanelHistory::record(const TickReadings &readings, std::optional<int> pwm) 
 void PanelHistory::recordTick(const HistoryTick &tick) {
     m_store.append(tick);
     m_recording.append(m_store.ticks().back());
-    if (m_window)
-        m_window->ticked();
-    emit recorded();
+    emit tickStored();
 }
 
-void PanelHistory::showContextMenu(const QPoint &globalPos) {
-    QMenu menu(m_panel);
-    menu.addAction(m_historyAction);
-    menu.addAction(m_recordingAction);
-    menu.exec(globalPos);
+bool PanelHistory::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_panel && event->type() == QEvent::Close)
+        shutDown();
+    return QObject::eventFilter(watched, event);
 }
 
 void PanelHistory::openHistory() {
@@ -74,6 +77,8 @@ void PanelHistory::openHistory() {
         m_window = new HistoryWindow(m_store);
         m_window->addAction(m_historyAction);
         m_window->addAction(m_recordingAction);
+        connect(this, &PanelHistory::tickStored, m_window->chart(),
+                &HistoryChartWidget::showNewTicks);
         m_opener->attachTo(m_window);
         m_badge = new RecordingBadge(m_window);
         m_window->addBanner(m_badge);

@@ -15,7 +15,6 @@ class HistoryWindow;
 class RecordingBadge;
 class RecordingOpener;
 class QAction;
-class QPoint;
 class QWidget;
 
 // What the panel adds to its window without showing anything in it: the history of every tick,
@@ -23,7 +22,8 @@ class QWidget;
 class PanelHistory : public QObject {
     Q_OBJECT
 public:
-    // The shortcuts work in `panel`'s window; dialogs and messages stand over it.
+    // The shortcuts and the context menu work in `panel`'s window; dialogs and messages stand
+    // over it; closing it shuts the history down.
     explicit PanelHistory(QWidget *panel);
     ~PanelHistory() override;
 
@@ -34,7 +34,6 @@ public:
     // The session's clock now: ms since the history began.
     std::int64_t sessionMs() const;
 
-    void showContextMenu(const QPoint &globalPos);
     void openHistory();
     void toggleRecording();
     // Starts a recording into `path` without asking; false (and a message) when it fails.
@@ -52,7 +51,10 @@ public:
 
 signals:
     // A tick was stored (and recorded, when a recording runs).
-    void recorded();
+    void tickStored();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateRecordingAction();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "measurementcycle.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class PanelHistory;
 class QTimer;
 class ScrollBar;
 class Shape;
@@ -27,12 +28,13 @@ class Form1 : public QWidget {
 public:
     explicit Form1(QWidget *parent = nullptr);
 
-    // The history of the readings, its window and the recording.
-    PanelHistory *history() const { return m_history; }
+signals:
+    // A tick's readings, with the PWM setting last sent, once the tick's line work and its
+    // readouts are done.
+    void measured(const TickReadings &readings, std::optional<int> pwmvalue);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -68,6 +70,5 @@ private:
     Shape *m_Line2 = nullptr;
     Shape *m_Line3 = nullptr;
     QTimer *m_Timer1 = nullptr;
-    PanelHistory *m_history = nullptr;
     bool m_unloaded = false;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // tiny13-panel: the front panel of a Tiny13 board, one window, Form1, on the serial library.
+#include "attachhistory.h"
 #include "form1.h"
 #include "panelhistory.h"
 #include "qttranslations.h"
@@ -23,12 +24,13 @@ int main(int argc, char *argv[]) {
     installQtTranslations();
 
     Form1 window;
+    PanelHistory *history = attachHistory(window);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().topLeft() +
                     QPoint(twipsToPixels(1590), twipsToPixels(1500)));
     window.show();
     // The desktop entry's "Verlauf" action: the history window beside the panel.
     if (app.arguments().contains(QStringLiteral("--history")))
-        window.history()->openHistory();
+        history->openHistory();
     return app.exec();
 }

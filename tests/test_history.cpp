@@ -57,16 +57,10 @@ HistoryStore runTable() {
     for (std::size_t i = 0; i < kTable.size(); ++i) {
         fake::reset();
         fake::queueReplies(kTable[i].replies);
-        std::optional<TickReadings> got;
-        TickOutputs out;
-        out.text2 = out.text3 = out.text5 = [](const QString &) {};
-        out.barWidth = [](double) {};
-        out.readings = [&got](const TickReadings &r) { got = r; };
-        measurementTick(kTable[i].sensitivity, kFrameWidthTwips, adc3value, out);
-        if (!got)
-            qFatal("the tick handed over no readings");
+        TickRecord tick;
+        runTick(tick, kTable[i].sensitivity, adc3value);
         const std::int64_t ms = std::int64_t(i) * kTickMs;
-        store.append(makeHistoryTick(*got, kTable[i].pwm, startWallMs() + ms, 5000 + ms));
+        store.append(makeHistoryTick(tick.readings, kTable[i].pwm, startWallMs() + ms, 5000 + ms));
     }
     return store;
 }
@@ -163,19 +157,15 @@ void TestHistory::frequencyAfterAShortFirstAnswer() {
     // The first frequency answer lacks its third byte: the second may be shifted by a late
     // byte, so it is no reading, though its own bytes came.
     fake::queueReplies({0, 100, 0, 200, 1, 2, -1, 1, 2, 0});
-    std::optional<TickReadings> got;
-    TickOutputs out;
-    out.text2 = out.text3 = out.text5 = [](const QString &) {};
-    out.barWidth = [](double) {};
-    out.readings = [&got](const TickReadings &r) { got = r; };
+    TickRecord tick;
     std::int16_t adc3value = 0;
-    measurementTick(3, kFrameWidthTwips, adc3value, out);
-    QVERIFY(got);
-    QCOMPARE(got->adc2, std::optional<std::int32_t>(100));
-    QCOMPARE(got->adc3, std::optional<std::int32_t>(200));
-    QCOMPARE(got->freq, std::nullopt);
-    QCOMPARE(got->sensitivity, 3);
-    QCOMPARE(answerOf(makeHistoryTick(*got, std::nullopt, 0, 0)), Answer::Partial);
+    runTick(tick, 3, adc3value);
+    const TickReadings &got = tick.readings;
+    QCOMPARE(got.adc2, std::optional<std::int32_t>(100));
+    QCOMPARE(got.adc3, std::optional<std::int32_t>(200));
+    QCOMPARE(got.freq, std::nullopt);
+    QCOMPARE(got.sensitivity, 3);
+    QCOMPARE(answerOf(makeHistoryTick(got, std::nullopt, 0, 0)), Answer::Partial);
 }
 
 void TestHistory::chartPoints_data() {

@@ -92,6 +92,20 @@ QList<QStringList> csvRows(const QString &path) {
     return rows;
 }
 
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestHistoryWindow : public QObject {
@@ -115,7 +129,7 @@ private:
 void TestHistoryWindow::shortcutAndMenuOpenTheHistory() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    PanelHistory *history = panel.history;
     QVERIFY(!history->window());
 
     // The shortcut, with the focus in the first readout, where the window starts.
@@ -153,13 +167,19 @@ void TestHistoryWindow::textBoxesKeepTheirOwnMenu() {
 void TestHistoryWindow::threeLanesShowLines() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    PanelHistory *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     HistoryWindow *window = history->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0); // 1 min
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 15000));
+    // The chart, showing the newest ticks, redraws for each that comes in.
+    PaintCounter paints(window->chart());
+    const std::size_t counted = history->store().size();
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 8; }, 15000));
+    QVERIFY2(paints.count >= int(history->store().size() - counted) - 1,
+             qPrintable(QStringLiteral("%1 paints").arg(paints.count)));
     // The PWM moved, so the ADC3 lane has its step line too.
     panel.pwm()->setFocus();
     QTest::keyClick(panel.pwm(), Qt::Key_End);
@@ -200,9 +220,9 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     const QString path = dir.filePath(QStringLiteral("aufzeichnung.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    PanelHistory *history = panel.history;
     QList<Shown> shown;
-    QObject::connect(history, &PanelHistory::recorded, [&] {
+    QObject::connect(history, &PanelHistory::tickStored, [&] {
         if (history->recording())
             shown << Shown{panel.text("Text2"), panel.text("Text3"), panel.text("Text5"),
                            panel.form.findChild<QLabel *>(QStringLiteral("Label6"))->text(),
@@ -261,7 +281,7 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     QVERIFY(QDir().mkdir(folder));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    PanelHistory *history = panel.history;
     panel.pressOpenCom();
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
@@ -291,7 +311,7 @@ void TestHistoryWindow::closing() {
     const QString path = dir.filePath(QStringLiteral("a.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    PanelHistory *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     QVERIFY(QTest::qWaitForWindowExposed(history->window()));
