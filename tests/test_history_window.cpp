@@ -4,8 +4,8 @@
 // in both, a recording whose folder vanishes, and closing.
 #include "historychart.h"
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historywindow.h"
-#include "panelhistory.h"
 #include "panelonsim.h"
 
 #include <QAction>
@@ -172,7 +172,7 @@ private:
 void TestHistoryWindow::shortcutAndMenuOpenTheHistory() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     QVERIFY(!history->window());
 
     // The shortcut, with the focus in the first readout, where the window starts.
@@ -210,7 +210,7 @@ void TestHistoryWindow::textBoxesKeepTheirOwnMenu() {
 void TestHistoryWindow::threeLanesShowLines() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     HistoryWindow *window = history->window();
@@ -263,9 +263,9 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     const QString path = dir.filePath(QStringLiteral("aufzeichnung.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     QList<Shown> shown;
-    QObject::connect(history, &PanelHistory::tickStored, [&] {
+    QObject::connect(history, &HistoryController::tickStored, [&] {
         if (history->recording())
             shown << Shown{panel.text("Text2"), panel.text("Text3"), panel.text("Text5"),
                            panel.form.findChild<QLabel *>(QStringLiteral("Label6"))->text(),
@@ -324,7 +324,7 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     QVERIFY(QDir().mkdir(folder));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
@@ -354,7 +354,7 @@ void TestHistoryWindow::closing() {
     const QString path = dir.filePath(QStringLiteral("a.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     QVERIFY(QTest::qWaitForWindowExposed(history->window()));
