@@ -29,6 +29,7 @@ bool BackgroundRecording::start(const QString &path, std::int64_t originMs, QStr
         },
         Qt::BlockingQueuedConnection);
     ++m_generation;
+    m_rowsWritten = 0;
     m_active = started;
     m_path = path;
     if (!started && error)
@@ -45,7 +46,16 @@ void BackgroundRecording::append(const HistoryTick &tick) {
         [this, tick, generation] {
             if (!m_recording.active())
                 return; // ended already: by a failure, whose message is on its way
-            if (!m_recording.append(tick)) {
+            if (m_recording.append(tick)) {
+                ++m_rowsWritten;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation] {
+                        if (generation == m_generation && m_active)
+                            emit rowWritten();
+                    },
+                    Qt::QueuedConnection);
+            } else {
                 const QString reason = m_recording.error();
                 QMetaObject::invokeMethod(
                     this, [this, generation, reason] { failedIn(generation, reason); },

@@ -3,6 +3,8 @@
 
 #include "historychartwidget.h"
 #include "historywindow.h"
+#include "recordingbadge.h"
+#include "recordingopener.h"
 #include "savepath.h"
 
 #include <QAction>
@@ -39,6 +41,9 @@ HistoryController::HistoryController(QWidget *panel) : QObject(panel), m_panel(p
     connect(m_recordingAction, &QAction::triggered, this, &HistoryController::toggleRecording);
     connect(&m_recording, &BackgroundRecording::failed, this,
             &HistoryController::reportRecordingFailure);
+    connect(&m_recording, &BackgroundRecording::rowWritten, this,
+            &HistoryController::updateRecordingView);
+    m_opener = new RecordingOpener(this);
 }
 
 HistoryController::~HistoryController() {
@@ -77,6 +82,10 @@ void HistoryController::openHistory() {
         m_window->addAction(m_recordingAction);
         connect(this, &HistoryController::tickStored, m_window->chart(),
                 &HistoryChartWidget::showNewTicks);
+        m_opener->attachTo(m_window);
+        m_badge = new RecordingBadge(m_window);
+        m_window->addBanner(m_badge);
+        updateRecordingView();
     }
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
@@ -116,6 +125,15 @@ void HistoryController::stopRecording() {
 
 void HistoryController::updateRecordingAction() {
     m_recordingAction->setText(m_recording.active() ? kStopText : kStartText);
+    updateRecordingView();
+}
+
+void HistoryController::updateRecordingView() {
+    if (!m_window)
+        return;
+    const QString path = m_recording.active() ? m_recording.path() : QString();
+    m_badge->showRecording(path, m_recording.rowsWritten());
+    m_window->setWindowTitle(RecordingBadge::windowTitle(path));
 }
 
 void HistoryController::reportRecordingFailure(const QString &reason) {
@@ -136,6 +154,7 @@ void HistoryController::reportRecordingFailure(const QString &reason) {
 void HistoryController::shutDown() {
     m_shutDown = true;
     stopRecording();
+    m_opener->closeAll();
     if (m_window)
         m_window->close();
 }

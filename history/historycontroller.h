@@ -15,6 +15,8 @@
 #include <optional>
 
 class HistoryWindow;
+class RecordingBadge;
+class RecordingOpener;
 class QAction;
 class QWidget;
 
@@ -48,6 +50,7 @@ public:
     QAction *historyAction() const { return m_historyAction; }
     QAction *recordingAction() const { return m_recordingAction; }
     HistoryWindow *window() const { return m_window; }
+    RecordingOpener *opener() const { return m_opener; }
 
 signals:
     // A tick was stored (and recorded, when a recording runs).
@@ -58,6 +61,7 @@ protected:
 
 private:
     void updateRecordingAction();
+    void updateRecordingView();
     void reportRecordingFailure(const QString &reason);
 
     QWidget *m_panel = nullptr;
@@ -66,6 +70,8 @@ private:
     HistoryWindow *m_window = nullptr; // owned; no parent, so it is a window of its own
     QAction *m_historyAction = nullptr;
     QAction *m_recordingAction = nullptr;
+    RecordingOpener *m_opener = nullptr;
+    RecordingBadge *m_badge = nullptr; // in m_window
     std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
     bool m_shutDown = false;
 };

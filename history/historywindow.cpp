@@ -51,13 +51,13 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     m_saveData = new QPushButton(kSaveData, this);
     m_saveData->setObjectName(QStringLiteral("saveData"));
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = m_buttons = new QHBoxLayout;
     buttons->addWidget(spanLabel);
     buttons->addWidget(m_span);
     buttons->addStretch(1);
     buttons->addWidget(m_saveImage);
     buttons->addWidget(m_saveData);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = m_layout = new QVBoxLayout(this);
     layout->addWidget(m_chart, 1);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
@@ -76,6 +76,14 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     connect(m_saveImage, &QPushButton::clicked, this, &HistoryWindow::askAndSaveImage);
     connect(m_saveData, &QPushButton::clicked, this, &HistoryWindow::askAndSaveData);
     updateScrollBar();
+}
+
+void HistoryWindow::addBanner(QWidget *banner) {
+    m_layout->insertWidget(0, banner);
+}
+
+void HistoryWindow::addTool(QWidget *tool) {
+    m_buttons->addWidget(tool);
 }
 
 void HistoryWindow::updateScrollBar() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class HistoryChartWidget;
+class QBoxLayout;
 class QComboBox;
 class QPushButton;
 class QScrollBar;
@@ -21,6 +22,9 @@ public:
     bool saveImage(const QString &path, QString *error = nullptr);
     bool saveData(const QString &path, QString *error = nullptr);
     HistoryChartWidget *chart() const { return m_chart; }
+    // Room for what others add: a line above the chart, a control at the end of the buttons.
+    void addBanner(QWidget *banner);
+    void addTool(QWidget *tool);
 
 private:
     void updateScrollBar();
@@ -33,4 +37,6 @@ private:
     QComboBox *m_span = nullptr;
     QPushButton *m_saveImage = nullptr;
     QPushButton *m_saveData = nullptr;
+    QBoxLayout *m_layout = nullptr;
+    QBoxLayout *m_buttons = nullptr;
 };

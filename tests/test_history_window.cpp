@@ -2,6 +2,8 @@
 // The history in the whole panel, in-process against tiny13-sim's model board: the shortcut
 // and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
 // in both, a recording whose folder vanishes, and closing.
+#include "chartpixels.h"
+#include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
@@ -31,16 +33,6 @@ const QStringList kModelBoard{"--seed", "7"}; // the potentiometer, the RC filte
 struct Shown {
     QString text2, text3, text5, sensitivity, pwm;
 };
-
-// Runs `act` on the first popup menu or modal dialog that opens, from within its own loop.
-void whenOpen(std::function<bool()> act) {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (act())
-            timer->deleteLater();
-    });
-    timer->start(20);
-}
 
 QStringList menuTexts(QMenu *menu) {
     QStringList texts;
@@ -79,27 +71,6 @@ void chooseInMenu(QMenu *menu, const QString &text) {
     menu->close();
 }
 
-// Answers the next save dialog with `path`.
-void answerSaveDialog(const QString &path) {
-    auto tries = std::make_shared<int>(0);
-    whenOpen([path, tries] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return false;
-        // The dialog loads its folder on its own time and may put its suggested name back into
-        // its name box: type ours there, as a user does, and accept once it holds it (or give
-        // up after a while, so a fault fails the test instead of hanging it).
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        else
-            dialog->selectFile(path);
-        if (dialog->selectedFiles() != QStringList{path} && ++*tries < 100)
-            return false;
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        return true;
-    });
-}
-
 QList<QStringList> csvRows(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -119,20 +90,6 @@ QList<QStringList> csvRows(const QString &path) {
         rows << fields;
     }
     return rows;
-}
-
-// Columns that are sensitive to what the window shows: bright, saturated pixels of a line.
-int colouredColumns(const QImage &image, QRectF lane) {
-    int columns = 0;
-    for (int x = int(lane.left()) + 1; x < int(lane.right()); ++x)
-        for (int y = int(lane.top()) + 1; y < int(lane.bottom()); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.saturation() > 120 && c.value() > 80) {
-                ++columns;
-                break;
-            }
-        }
-    return columns;
 }
 
 // Counts the paint events of one widget.
@@ -277,7 +234,7 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     // Started by the shortcut, through the save dialog.
     panel.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&panel.form));
-    answerSaveDialog(path);
+    answerFileDialog(path);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
     QVERIFY(history->recording());
     QCOMPARE(history->recordingAction()->text(), QStringLiteral("Aufzeichnung beenden"));
