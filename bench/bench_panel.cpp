@@ -6,10 +6,10 @@
 #include "clocks.h"
 #include "form1.h"
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historywindow.h"
 #include "measurementcycle.h"
 #include "module1.h"
-#include "panelhistory.h"
 #include "portopening.h"
 #include "referenceboard.h"
 #include "simprocess.h"
@@ -238,7 +238,7 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
     SimProcess sim(reference::kSimArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
-    PanelHistory *history = attachHistory(form);
+    HistoryController *history = attachHistory(form);
     form.show();
     const int kDay = day ? 78545 : 0;
     const std::int64_t now = history->sessionMs();

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The measurement cycle: one tick of the board's readings to the readout texts and the bar, and
+// the readings it returns.
+
 #include <QLocale>
 #include <QString>
 

@@ -3,9 +3,9 @@
 
 #include "historychartwidget.h"
 #include "historycsv.h"
+#include "savepath.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,15 +23,6 @@ const QString kSaveImage = QStringLiteral("Bild speichern…");
 const QString kSaveData = QStringLiteral("Daten speichern…");
 
 } // namespace
-
-QString suggestedSavePath(const QString &prefix, const QString &suffix) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString folder =
-        !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
-    return QDir(folder).filePath(
-        prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
-        suffix);
-}
 
 HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     : QWidget(parent, Qt::Window), m_store(store) {

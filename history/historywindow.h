@@ -6,11 +6,6 @@
 #include <QWidget>
 
 class HistoryChartWidget;
-
-// A file name for a save dialog: the prefix, the date and time, the suffix, in the user's
-// documents folder (the home folder when there is none).
-QString suggestedSavePath(const QString &prefix, const QString &suffix);
-
 class QBoxLayout;
 class QComboBox;
 class QPushButton;

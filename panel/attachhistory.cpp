@@ -2,10 +2,10 @@
 #include "attachhistory.h"
 
 #include "form1.h"
-#include "panelhistory.h"
+#include "historycontroller.h"
 
-PanelHistory *attachHistory(Form1 &panel) {
-    auto *history = new PanelHistory(&panel);
-    QObject::connect(&panel, &Form1::measured, history, &PanelHistory::record);
+HistoryController *attachHistory(Form1 &panel) {
+    auto *history = new HistoryController(&panel);
+    QObject::connect(&panel, &Form1::measured, history, &HistoryController::record);
     return history;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 class Form1;
-class PanelHistory;
+class HistoryController;
 
 // Gives `panel` its history (owned by the panel): every tick it measures goes into it, with the
 // PWM setting last sent.
-PanelHistory *attachHistory(Form1 &panel);
+HistoryController *attachHistory(Form1 &panel);

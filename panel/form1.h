@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The window Form1 and its window-level values.
+
 #include "measurementcycle.h"
 
 #include <QWidget>
@@ -16,7 +18,7 @@ class ScrollBar;
 class Shape;
 
 // Values that live as long as the window.
-struct WindowValues {
+struct WindowLevelValues {
     std::optional<int> pwmvalue; // empty until the PWM scroll bar first changes
     std::int16_t adc3value = 0;
 };
@@ -47,7 +49,7 @@ private:
     void HScroll2_Change();
     void Timer1_Timer();
 
-    WindowValues m_values;
+    WindowLevelValues m_values;
 
     QLineEdit *m_Text1 = nullptr;
     QLineEdit *m_Text2 = nullptr;

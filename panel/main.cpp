@@ -2,7 +2,7 @@
 // tiny13-panel: the front panel of a Tiny13 board, one window, Form1, on the serial library.
 #include "attachhistory.h"
 #include "form1.h"
-#include "panelhistory.h"
+#include "historycontroller.h"
 #include "qttranslations.h"
 #include "twips.h"
 
@@ -17,8 +17,8 @@
 
 int main(int argc, char *argv[]) {
 #ifdef Q_OS_WIN
-    // Held until the process ends: the installer and the uninstaller look for it and refuse
-    // to replace or remove a running panel.
+    // Held until the process ends: the installer and the uninstaller (RefuseWhileRunning in
+    // windows/tiny13-panel.nsi) look for it and refuse to replace or remove a running panel.
     CreateMutexW(nullptr, FALSE, L"Tiny13PanelRunning");
 #endif
     QApplication app(argc, argv);
@@ -33,10 +33,10 @@ int main(int argc, char *argv[]) {
 #endif
 
     Form1 window;
-    PanelHistory *history = attachHistory(window);
+    HistoryController *history = attachHistory(window);
 #ifndef Q_OS_WIN
     QObject::connect(&running, &RunningPanel::historyRequested, history,
-                     &PanelHistory::openHistory);
+                     &HistoryController::openHistory);
 #endif
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().topLeft() +

@@ -38,5 +38,5 @@ public:
 
     SimProcess sim;
     Form1 form;
-    PanelHistory *history = attachHistory(form);
+    HistoryController *history = attachHistory(form);
 };

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The history's logic: ticks from the recording stand-in through the measurement cycle into the
 // store, and from there to the chart's points and the CSV rows; the recording's file.
+#include "backgroundrecording.h"
 #include "fake_tarvos.h"
 #include "historychart.h"
 #include "historycsv.h"
 #include "historystore.h"
 #include "measurementcycle.h"
 #include "recording.h"
-#include "recordingthread.h"
 #include "ticks.h"
 
 #include <QDateTime>
@@ -127,8 +127,8 @@ private slots:
     void dayFitsInAFewMegabytes();
     void recordingWritesEachRowThrough();
     void recordingIntoVanishedFolderStops();
-    void recordingThreadNeverWaitsForTheDisk();
-    void recordingThreadReportsAFailureOnce();
+    void backgroundRecordingNeverWaitsForTheDisk();
+    void backgroundRecordingReportsAFailureOnce();
     void recordingThatCannotStart_data();
     void recordingThatCannotStart();
 };
@@ -324,7 +324,7 @@ void TestHistory::recordingIntoVanishedFolderStops() {
     QVERIFY(!QFile::exists(path)); // nothing wrote it anew
 }
 
-void TestHistory::recordingThreadNeverWaitsForTheDisk() {
+void TestHistory::backgroundRecordingNeverWaitsForTheDisk() {
 #ifdef Q_OS_WIN
     QSKIP("a named pipe is a POSIX thing");
 #else
@@ -335,7 +335,7 @@ void TestHistory::recordingThreadNeverWaitsForTheDisk() {
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
-    RecordingThread rec;
+    BackgroundRecording rec;
     QString error;
     QVERIFY2(rec.start(QFile::decodeName(fifo), 0, &error), qPrintable(error));
     const HistoryStore store = runTable();
@@ -361,16 +361,16 @@ void TestHistory::recordingThreadNeverWaitsForTheDisk() {
 #endif
 }
 
-void TestHistory::recordingThreadReportsAFailureOnce() {
+void TestHistory::backgroundRecordingReportsAFailureOnce() {
 #ifdef Q_OS_WIN
     QSKIP("Windows keeps an open file and its folder from being deleted");
 #endif
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("stick"));
     QVERIFY(QDir().mkdir(folder));
-    RecordingThread rec;
+    BackgroundRecording rec;
     QStringList reasons;
-    QObject::connect(&rec, &RecordingThread::failed, [&](const QString &r) { reasons << r; });
+    QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
     QVERIFY(rec.start(folder + QStringLiteral("/a.csv"), 0, nullptr));
     const HistoryStore store = runTable();
     rec.append(store.ticks()[0]);

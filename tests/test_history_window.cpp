@@ -6,8 +6,8 @@
 #include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historywindow.h"
-#include "panelhistory.h"
 #include "panelonsim.h"
 
 #include <QAction>
@@ -129,7 +129,7 @@ private:
 void TestHistoryWindow::shortcutAndMenuOpenTheHistory() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     QVERIFY(!history->window());
 
     // The shortcut, with the focus in the first readout, where the window starts.
@@ -167,7 +167,7 @@ void TestHistoryWindow::textBoxesKeepTheirOwnMenu() {
 void TestHistoryWindow::threeLanesShowLines() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     HistoryWindow *window = history->window();
@@ -220,9 +220,9 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     const QString path = dir.filePath(QStringLiteral("aufzeichnung.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     QList<Shown> shown;
-    QObject::connect(history, &PanelHistory::tickStored, [&] {
+    QObject::connect(history, &HistoryController::tickStored, [&] {
         if (history->recording())
             shown << Shown{panel.text("Text2"), panel.text("Text3"), panel.text("Text5"),
                            panel.form.findChild<QLabel *>(QStringLiteral("Label6"))->text(),
@@ -281,7 +281,7 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     QVERIFY(QDir().mkdir(folder));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
@@ -311,7 +311,7 @@ void TestHistoryWindow::closing() {
     const QString path = dir.filePath(QStringLiteral("a.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     QVERIFY(QTest::qWaitForWindowExposed(history->window()));

@@ -7,8 +7,8 @@
 #include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historywindow.h"
-#include "panelhistory.h"
 #include "panelonsim.h"
 #include "recordingbadge.h"
 #include "recordingfile.h"
@@ -59,9 +59,9 @@ QStringList widgetsOf(const QWidget *w) {
 // Records `ticks` ticks into `path` with a PWM change halfway; the live history's ticks that
 // went into the file.
 std::vector<HistoryTick> recordSome(PanelOnSim &panel, const QString &path, std::size_t ticks) {
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     std::vector<HistoryTick> recorded;
-    const auto connection = QObject::connect(history, &PanelHistory::tickStored, [&] {
+    const auto connection = QObject::connect(history, &HistoryController::tickStored, [&] {
         if (history->recording())
             recorded.push_back(history->store().ticks().back());
     });
@@ -95,7 +95,7 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
     QVERIFY(panel.ready());
     const QString mainTitle = panel.form.windowTitle();
     const QStringList mainWidgets = widgetsOf(&panel.form);
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     HistoryWindow *window = history->window();
@@ -150,7 +150,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     const QString path = dir.filePath(QStringLiteral("Gruppe1.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 1; }, 5000));
     const std::vector<HistoryTick> recorded = recordSome(panel, path, 10);
@@ -239,7 +239,7 @@ void TestRecordingView::aFileThatIsNoRecording() {
     file.close();
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.history;
+    HistoryController *history = panel.history;
     history->openHistory();
     QVERIFY(QTest::qWaitForWindowExposed(history->window()));
     const int windowsBefore = int(QApplication::topLevelWidgets().size());

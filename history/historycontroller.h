@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The history's controller: it stores each tick, runs the recording and the "Verlauf" window,
+// and gives the panel's window the actions that reach them.
+
+#include "backgroundrecording.h"
 #include "historystore.h"
 #include "measurementcycle.h"
-#include "recordingthread.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,13 +22,13 @@ class QWidget;
 
 // What the panel adds to its window without showing anything in it: the history of every tick,
 // the "Verlauf" window, the recording, and the context menu and shortcuts that reach them.
-class PanelHistory : public QObject {
+class HistoryController : public QObject {
     Q_OBJECT
 public:
     // The shortcuts and the context menu work in `panel`'s window; dialogs and messages stand
     // over it; closing it shuts the history down.
-    explicit PanelHistory(QWidget *panel);
-    ~PanelHistory() override;
+    explicit HistoryController(QWidget *panel);
+    ~HistoryController() override;
 
     // One tick's readings and the PWM setting last sent, once the tick's line work is done.
     void record(const TickReadings &readings, std::optional<int> pwm);
@@ -63,7 +66,7 @@ private:
 
     QWidget *m_panel = nullptr;
     HistoryStore m_store;
-    RecordingThread m_recording;
+    BackgroundRecording m_recording;
     HistoryWindow *m_window = nullptr; // owned; no parent, so it is a window of its own
     QAction *m_historyAction = nullptr;
     QAction *m_recordingAction = nullptr;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "recordingthread.h"
+#include "backgroundrecording.h"
 
 #include <QMetaObject>
 
-RecordingThread::RecordingThread(QObject *parent) : QObject(parent) {
+BackgroundRecording::BackgroundRecording(QObject *parent) : QObject(parent) {
     m_thread.setObjectName(QStringLiteral("recording"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
@@ -11,13 +11,13 @@ RecordingThread::RecordingThread(QObject *parent) : QObject(parent) {
     m_thread.start();
 }
 
-RecordingThread::~RecordingThread() {
+BackgroundRecording::~BackgroundRecording() {
     stop();
     m_thread.quit();
     m_thread.wait();
 }
 
-bool RecordingThread::start(const QString &path, std::int64_t originMs, QString *error) {
+bool BackgroundRecording::start(const QString &path, std::int64_t originMs, QString *error) {
     stop();
     bool started = false;
     QString reason;
@@ -37,7 +37,7 @@ bool RecordingThread::start(const QString &path, std::int64_t originMs, QString 
     return started;
 }
 
-void RecordingThread::append(const HistoryTick &tick) {
+void BackgroundRecording::append(const HistoryTick &tick) {
     if (!m_active)
         return;
     const unsigned generation = m_generation;
@@ -65,7 +65,7 @@ void RecordingThread::append(const HistoryTick &tick) {
         Qt::QueuedConnection);
 }
 
-void RecordingThread::stop() {
+void BackgroundRecording::stop() {
     if (!m_active)
         return;
     m_active = false;
@@ -73,7 +73,7 @@ void RecordingThread::stop() {
         m_worker, [this] { m_recording.stop(); }, Qt::BlockingQueuedConnection);
 }
 
-void RecordingThread::failedIn(unsigned generation, const QString &reason) {
+void BackgroundRecording::failedIn(unsigned generation, const QString &reason) {
     if (generation != m_generation || !m_active)
         return; // a recording that has ended since
     m_active = false;

@@ -14,11 +14,11 @@
 // Runs a Recording on a thread of its own, so that a disk that stalls (a USB stick, a busy
 // disk taking a second to sync) never holds up a tick. Rows go in the order of append(); a
 // failure comes back once, as failed(), on the caller's thread.
-class RecordingThread : public QObject {
+class BackgroundRecording : public QObject {
     Q_OBJECT
 public:
-    explicit RecordingThread(QObject *parent = nullptr);
-    ~RecordingThread() override; // ends a recording, writes what is queued
+    explicit BackgroundRecording(QObject *parent = nullptr);
+    ~BackgroundRecording() override; // ends a recording, writes what is queued
 
     // Creates the file and its column names; waits for that. False with `error` set on failure.
     bool start(const QString &path, std::int64_t originMs, QString *error);
