@@ -156,7 +156,7 @@ void HistoryChartWidget::scrollTo(std::int64_t endMs) {
     emit viewChanged();
 }
 
-void HistoryChartWidget::ticked() {
+void HistoryChartWidget::showNewTicks() {
     if (m_paused)
         return;
     if (m_follow || m_spanMs == 0)

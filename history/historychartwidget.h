@@ -31,8 +31,8 @@ public:
     TimeRange visibleRange() const;
     // The session so far, on its clock (while paused: up to the pause).
     TimeRange sessionRange() const;
-    // New ticks were stored.
-    void ticked();
+    // Shows the ticks stored since: redrawn when they are in view (unless paused).
+    void showNewTicks();
     // Holds the picture while ticks go on; resuming jumps back to the newest tick.
     void setPaused(bool paused);
     bool paused() const { return m_paused; }

@@ -3,9 +3,9 @@
 
 #include "historychartwidget.h"
 #include "historycsv.h"
+#include "savepath.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,15 +48,6 @@ QString spanText(std::int64_t ms) {
 
 } // namespace
 
-QString suggestedSavePath(const QString &prefix, const QString &suffix) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString folder =
-        !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
-    return QDir(folder).filePath(
-        prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
-        suffix);
-}
-
 HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     : QWidget(parent, Qt::Window), m_store(store) {
     setObjectName(QStringLiteral("historyWindow"));
@@ -88,14 +78,14 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     m_saveData = new QPushButton(kSaveData, this);
     m_saveData->setObjectName(QStringLiteral("saveData"));
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = m_buttons = new QHBoxLayout;
     buttons->addWidget(spanLabel);
     buttons->addWidget(m_span);
     buttons->addWidget(m_pause);
     buttons->addStretch(1);
     buttons->addWidget(m_saveImage);
     buttons->addWidget(m_saveData);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = m_layout = new QVBoxLayout(this);
     layout->addWidget(m_chart, 1);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
@@ -182,8 +172,12 @@ void HistoryWindow::updateSpanBox() {
     }
 }
 
-void HistoryWindow::ticked() {
-    m_chart->ticked();
+void HistoryWindow::addBanner(QWidget *banner) {
+    m_layout->insertWidget(0, banner);
+}
+
+void HistoryWindow::addTool(QWidget *tool) {
+    m_buttons->addWidget(tool);
 }
 
 void HistoryWindow::updateScrollBar() {

@@ -4,8 +4,8 @@
 // while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
 // and End moving the chart wherever the focus was, and the window within the screen.
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historywindow.h"
-#include "panelhistory.h"
 #include "panelonsim.h"
 
 #include <QApplication>
@@ -98,7 +98,7 @@ void TestHistoryChart::pwmLineSeenOverAdc3() {
 void TestHistoryChart::bandAfterTheBoardStops() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     HistoryWindow *window = history->window();
@@ -159,7 +159,7 @@ void TestHistoryChart::pauseHoldsThePicture() {
     QTemporaryDir dir;
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     HistoryWindow *window = history->window();
@@ -285,7 +285,7 @@ void TestHistoryChart::spanBoxSaysWhatIsShown() {
 void TestHistoryChart::homeAndEndMoveTheChart() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     // Ten minutes of the session before now, so Home has somewhere to go.
     const std::int64_t now = history->sessionMs();
     const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
