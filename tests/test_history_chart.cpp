@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QStringList kModelBoard{"--seed", "7"};
@@ -39,6 +42,34 @@ void fill(
         const std::int64_t ms = start + i * kTickMs;
         store.append(makeHistoryTick(r, pwm, wall + ms, ms));
     }
+}
+
+// A history window on a store of `ticks` steady ticks (PWM 128, ADC3 under it at sensitivity
+// 1), shown; `more` adds ticks before the window opens.
+struct StoreWindow {
+    explicit StoreWindow(int ticks, std::function<void(HistoryStore &)> more = {}) {
+        fill(store, ticks, 200, 513, 1000, 128);
+        if (more)
+            more(store);
+        window = std::make_unique<HistoryWindow>(store);
+    }
+    bool show() {
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+    HistoryChartWidget *chart() const { return window->chart(); }
+    HistoryStore store;
+    std::unique_ptr<HistoryWindow> window;
+};
+
+// The panel on the model board, polling, with its history window open.
+HistoryWindow *openPolling(PanelOnSim &panel) {
+    if (!panel.ready())
+        return nullptr;
+    panel.pressOpenCom();
+    panel.history->openHistory();
+    HistoryWindow *window = panel.history->window();
+    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
 }
 
 int pixelsOf(const QImage &image, QRectF area, const QColor &colour) {
@@ -78,14 +109,11 @@ private slots:
 
 void TestHistoryChart::pwmLineSeenOverAdc3() {
     // At sensitivity 1 ADC3 settles on PWM/255 of 5 V: 128 gives 513 counts, the same pixel row.
-    HistoryStore store;
-    fill(store, 100, 200, 513, 1000, 128);
-    HistoryWindow window(store);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QImage image = window.chart()->grab().toImage();
-    const QRectF adc3 = HistoryChartWidget::laneRect(window.chart()->plotRect(), 1);
-    const QPalette &palette = window.chart()->palette();
+    StoreWindow shown(100);
+    QVERIFY(shown.show());
+    const QImage image = shown.chart()->grab().toImage();
+    const QRectF adc3 = HistoryChartWidget::laneRect(shown.chart()->plotRect(), 1);
+    const QPalette &palette = shown.chart()->palette();
     const int pwm = pixelsOf(image, adc3, HistoryChartWidget::lineColour(Series::Pwm, palette));
     const int red = pixelsOf(image, adc3, HistoryChartWidget::lineColour(Series::Adc3, palette));
     // 100 ticks of the 2 minutes: 110 s of the lane's width. The dashes show about half of
@@ -97,12 +125,9 @@ void TestHistoryChart::pwmLineSeenOverAdc3() {
 
 void TestHistoryChart::bandAfterTheBoardStops() {
     PanelOnSim panel(kModelBoard);
-    QVERIFY(panel.ready());
+    HistoryWindow *window = openPolling(panel);
+    QVERIFY(window);
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
-    HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 4; }, 10000));
     HistoryChartWidget *chart = window->chart();
     const std::int64_t lastAnswer = history->store().ticks().back().sessionMs;
@@ -140,14 +165,11 @@ void TestHistoryChart::bandAfterTheBoardStops() {
 
 void TestHistoryChart::lanesKeepTheirRangeThroughASilence() {
     // 100 answers, then four minutes without: the minute in view holds no reading at all.
-    HistoryStore store;
-    fill(store, 100, 200, 513, 1000, 128);
-    fill(store, 220, 0, 0, 0, 128, [](int) { return true; });
-    HistoryWindow window(store);
-    window.findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    HistoryChartWidget *chart = window.chart();
+    StoreWindow shown(
+        100, [](HistoryStore &store) { fill(store, 220, 0, 0, 0, 128, [](int) { return true; }); });
+    shown.window->findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0);
+    QVERIFY(shown.show());
+    HistoryChartWidget *chart = shown.chart();
     QVERIFY(chart->visibleRange().fromMs > 100 * kTickMs);
     chart->grab();
     const ValueRange freq = chart->laneValues(2);
@@ -158,12 +180,9 @@ void TestHistoryChart::lanesKeepTheirRangeThroughASilence() {
 void TestHistoryChart::pauseHoldsThePicture() {
     QTemporaryDir dir;
     PanelOnSim panel(kModelBoard);
-    QVERIFY(panel.ready());
+    HistoryWindow *window = openPolling(panel);
+    QVERIFY(window);
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
-    HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(history->startRecording(dir.filePath(QStringLiteral("a.csv"))));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 3; }, 10000));
 
@@ -189,12 +208,11 @@ void TestHistoryChart::pauseHoldsThePicture() {
 }
 
 void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
-    HistoryStore store;
-    fill(store, 100, 200, 513, 1000, 128);
-    HistoryWindow window(store);
-    window.resize(700, 450);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    StoreWindow shown(100);
+    shown.window->resize(700, 450);
+    QVERIFY(shown.show());
+    HistoryWindow &window = *shown.window;
+    const HistoryStore &store = shown.store;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bild.png"));
     QString error;
@@ -207,11 +225,11 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
     QCOMPARE(image.height(), int(std::lround(chart->height() * scale + title)));
     // The title: the program, the day, the span shown; its text in the strip above the chart.
     const QString text = chart->pictureTitle();
-    const TimeRange shown = chart->visibleRange();
+    const TimeRange span = chart->visibleRange();
     const std::int64_t offset = store.ticks().back().wallMs - store.ticks().back().sessionMs;
     QVERIFY2(text.startsWith(QStringLiteral("Tiny13")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("22.12.2026")), qPrintable(text));
-    for (std::int64_t ms : {shown.fromMs, shown.toMs})
+    for (std::int64_t ms : {span.fromMs, span.toMs})
         QVERIFY2(
             text.contains(
                 QDateTime::fromMSecsSinceEpoch(ms + offset).toString(QStringLiteral("HH:mm:ss"))),
@@ -235,12 +253,10 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
 }
 
 void TestHistoryChart::mouseMovesOnlyItsMarker() {
-    HistoryStore store;
-    fill(store, 100, 200, 513, 1000, 128);
-    HistoryWindow window(store);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    HistoryChartWidget *chart = window.chart();
+    StoreWindow shown(100);
+    QVERIFY(shown.show());
+    HistoryWindow &window = *shown.window;
+    HistoryChartWidget *chart = shown.chart();
     QTest::qWait(50);
     const QImage before = chart->grab().toImage();
     const int renders = chart->renders();
@@ -255,10 +271,9 @@ void TestHistoryChart::mouseMovesOnlyItsMarker() {
 }
 
 void TestHistoryChart::spanBoxSaysWhatIsShown() {
-    HistoryStore store;
-    fill(store, 400, 200, 513, 1000, 128);
-    HistoryWindow window(store);
-    window.show();
+    StoreWindow shown(400);
+    QVERIFY(shown.show());
+    HistoryWindow &window = *shown.window;
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto *box = window.findChild<QComboBox *>(QStringLiteral("historySpan"));
     QCOMPARE(box->currentText(), QStringLiteral("2 Minuten"));
@@ -330,11 +345,9 @@ void TestHistoryChart::homeAndEndMoveTheChart() {
 
 void TestHistoryChart::windowFitsTheScreen() {
     // Run also at QT_SCALE_FACTOR=2 on a 1600 x 1000 screen: 800 x 500 to lay out in.
-    HistoryStore store;
-    fill(store, 10, 200, 513, 1000, 128);
-    HistoryWindow window(store);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    StoreWindow shown(10);
+    QVERIFY(shown.show());
+    HistoryWindow &window = *shown.window;
     QTest::qWait(300); // the window manager's frame
     const QRect available = window.screen()->availableGeometry();
     QVERIFY2(available.contains(window.frameGeometry()),
