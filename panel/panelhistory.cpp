@@ -11,10 +11,13 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 
 const QString kStartText = QStringLiteral("Aufzeichnung starten…");
 const QString kStopText = QStringLiteral("Aufzeichnung beenden");
+constexpr std::chrono::seconds kShutDownWait{3};
 
 } // namespace
 
@@ -68,6 +71,8 @@ void PanelHistory::openHistory() {
         return;
     if (!m_window) {
         m_window = new HistoryWindow(m_store);
+        m_window->setRecordingFileCheck(
+            [this](const QString &path) { return m_recording.writesTo(path); });
         m_window->addAction(m_historyAction);
         m_window->addAction(m_recordingAction);
     }
@@ -128,7 +133,17 @@ void PanelHistory::reportRecordingFailure(const QString &reason) {
 
 void PanelHistory::shutDown() {
     m_shutDown = true;
-    stopRecording();
     if (m_window)
         m_window->close();
+    // The program ends soon after, whatever the disk does: a writer still waiting for it then
+    // is left behind, and says what it leaves.
+    const auto left = m_recording.finish(kShutDownWait);
+    updateRecordingAction();
+    for (const RecordingThread::Unwritten &u : left)
+        std::fputs(qPrintable(QStringLiteral("tiny13-panel: %1 Zeilen der Aufzeichnung in „%2“ "
+                                             "ließen sich nicht mehr schreiben: der "
+                                             "Datenträger antwortet nicht.\n")
+                                  .arg(u.rows)
+                                  .arg(QDir::toNativeSeparators(u.path))),
+                   stderr);
 }
