@@ -63,15 +63,15 @@ QByteArray contents(const QString &path) {
 }
 
 // Fails the whole test, naming `what`, unless released within `bound`: for a call that would
-// otherwise never return.
+// otherwise never return. It speaks on standard error as it was when it was made.
 class Watchdog {
 public:
     Watchdog(const char *what, std::chrono::seconds bound)
-        : m_thread([this, what, bound] {
+        : m_stderr(::dup(2)), m_thread([this, what, bound] {
               std::unique_lock lock(m_mutex);
               if (!m_released.wait_for(lock, bound, [this] { return m_done; })) {
-                  std::fprintf(stderr, "FAIL!  : %s (still waiting after %llds)\n", what,
-                               static_cast<long long>(bound.count()));
+                  ::dprintf(m_stderr, "FAIL!  : %s (still waiting after %llds)\n", what,
+                            static_cast<long long>(bound.count()));
                   std::_Exit(1);
               }
           }) {}
@@ -82,9 +82,11 @@ public:
         }
         m_released.notify_one();
         m_thread.join();
+        ::close(m_stderr);
     }
 
 private:
+    int m_stderr = -1;
     std::mutex m_mutex;
     std::condition_variable m_released;
     bool m_done = false;
@@ -322,12 +324,13 @@ void TestRecording::closingLeavesAStalledDiskBehind() {
     QVERIFY(history.startRecording(disk.path()));
     const int i = fillUntilStalled([&](const HistoryTick &t) { history.recordTick(t); }, disk, 0);
     QVERIFY(disk.full());
-    StderrCapture err;
+    QString said;
     {
         const Watchdog bound("closing the panel waits for a stalled disk", 20s);
+        StderrCapture err;
         history.shutDown();
+        said = QString::fromLocal8Bit(err.finish());
     }
-    const QString said = QString::fromLocal8Bit(err.finish());
     QVERIFY(!history.recording());
     QVERIFY2(said.contains(QStringLiteral("Zeilen der Aufzeichnung in „%1“ ließen sich nicht "
                                           "mehr schreiben")
