@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "historychartwidget.h"
 #include "historycsv.h"
+#include "historyticks.h"
 #include "historywindow.h"
 #include "measurementcycle.h"
 #include "module1.h"
@@ -329,16 +330,8 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
 void savingData(int days) {
     const int ticks = days * 78545;
     HistoryStore store;
-    const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
-    for (int i = 0; i < ticks; ++i) {
-        TickReadings r;
-        r.adc2 = 512 + (i % 200);
-        r.adc3 = (i / 50) % 1024;
-        r.freq = 1000 + (i % 7);
-        r.sensitivity = 1 + (i / 5000) % 3;
-        store.append(makeHistoryTick(r, 1 + (i / 300) % 248, wall + std::int64_t(i) * 1100,
-                                     std::int64_t(i) * 1100));
-    }
+    for (int i = 0; i < ticks; ++i)
+        store.append(sessionTick(i));
     HistoryWindow window(store);
     QTemporaryDir folder;
     const QString config = QString("%1 days, %2 ticks").arg(days).arg(ticks);

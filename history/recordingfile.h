@@ -36,4 +36,9 @@ bool isFile(const QString &path, const Identity &identity);
 // Through to the disk, not only into the system's cache. False with `reason` in German.
 bool sync(QFile &file, QString *reason);
 
+// Why a file could not be opened or emptied, in German with the system's own text: the same
+// words on each system.
+enum class OpenFailure { Permission, ReadOnly, Full, Busy, Emptying, Other };
+QString openFailureText(OpenFailure failure, const QString &systemText);
+
 } // namespace recordingfile

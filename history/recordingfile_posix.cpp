@@ -20,17 +20,16 @@ QString openReason(int error) {
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("Keine Berechtigung, die Datei anzulegen (%1).")
-            .arg(systemText(error));
+        return openFailureText(OpenFailure::Permission, systemText(error));
     case EROFS:
-        return QStringLiteral("Der Datenträger ist schreibgeschützt (%1).").arg(systemText(error));
+        return openFailureText(OpenFailure::ReadOnly, systemText(error));
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("Der Datenträger ist voll (%1).").arg(systemText(error));
+        return openFailureText(OpenFailure::Full, systemText(error));
     default:
         break;
     }
-    return QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(systemText(error));
+    return openFailureText(OpenFailure::Other, systemText(error));
 }
 
 } // namespace
@@ -53,17 +52,14 @@ bool openExclusive(QFile &file, const QString &path, QString *reason) {
             // unguarded there rather than not at all.
             if (why == EWOULDBLOCK || why == EINTR) {
                 ::close(fd);
-                *reason = QStringLiteral("Die Datei wird schon von einer anderen Aufzeichnung "
-                                         "beschrieben (etwa der eines zweiten Panels); bitte "
-                                         "einen anderen Namen wählen.");
+                *reason = openFailureText(OpenFailure::Busy, QString());
                 return false;
             }
         }
         if (::ftruncate(fd, 0) != 0) {
             const int why = errno;
             ::close(fd);
-            *reason =
-                QStringLiteral("Die Datei lässt sich nicht leeren (%1).").arg(systemText(why));
+            *reason = openFailureText(OpenFailure::Emptying, systemText(why));
             return false;
         }
     }
@@ -71,8 +67,7 @@ bool openExclusive(QFile &file, const QString &path, QString *reason) {
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        *reason =
-            QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(file.errorString());
+        *reason = openFailureText(OpenFailure::Other, file.errorString());
         return false;
     }
     return true;

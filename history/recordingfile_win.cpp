@@ -23,20 +23,18 @@ QString openReason(DWORD error) {
     switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-        return QStringLiteral("Die Datei wird schon von einer anderen Aufzeichnung beschrieben "
-                              "(etwa der eines zweiten Panels); bitte einen anderen Namen wählen.");
+        return openFailureText(OpenFailure::Busy, QString());
     case ERROR_ACCESS_DENIED:
-        return QStringLiteral("Keine Berechtigung, die Datei anzulegen (%1).")
-            .arg(systemText(error));
+        return openFailureText(OpenFailure::Permission, systemText(error));
     case ERROR_WRITE_PROTECT:
-        return QStringLiteral("Der Datenträger ist schreibgeschützt (%1).").arg(systemText(error));
+        return openFailureText(OpenFailure::ReadOnly, systemText(error));
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return QStringLiteral("Der Datenträger ist voll (%1).").arg(systemText(error));
+        return openFailureText(OpenFailure::Full, systemText(error));
     default:
         break;
     }
-    return QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(systemText(error));
+    return openFailureText(OpenFailure::Other, systemText(error));
 }
 
 bool identityOfHandle(HANDLE h, Identity *identity) {
@@ -74,7 +72,7 @@ bool openExclusive(QFile &file, const QString &path, QString *reason) {
     if (GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
         const DWORD why = GetLastError();
         CloseHandle(h);
-        *reason = QStringLiteral("Die Datei lässt sich nicht leeren (%1).").arg(systemText(why));
+        *reason = openFailureText(OpenFailure::Emptying, systemText(why));
         return false;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
@@ -86,8 +84,7 @@ bool openExclusive(QFile &file, const QString &path, QString *reason) {
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::AutoCloseHandle)) {
         _close(fd);
-        *reason =
-            QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(file.errorString());
+        *reason = openFailureText(OpenFailure::Other, file.errorString());
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // access() of "/recording-probe/tick", which strace shows in its place among the writes).
 // Prints "recorded N" and exits 0, or "failed: REASON" (exit 1: the start; 2: a row).
 // Usage: recording_probe FILE ROWS PERIOD_MS
+#include "historyticks.h"
 #include "recordingthread.h"
 
 #include <QCoreApplication>
@@ -44,17 +45,7 @@ int main(int argc, char *argv[]) {
             return;
         }
         ::access("/recording-probe/tick", F_OK);
-        HistoryTick tick;
-        tick.wallMs = 1'798'000'000'000 + std::int64_t(made) * 1100;
-        tick.sessionMs = std::int64_t(made) * 1100;
-        tick.adc2 = std::uint16_t(made % 1024);
-        tick.adc3 = std::uint16_t((made * 7) % 1024);
-        tick.freq = std::uint16_t(1000 + made % 9);
-        tick.sensitivity = 2;
-        tick.pwm = 128;
-        tick.arrived = HistoryTick::kAll;
-        recording.append(tick);
-        ++made;
+        recording.append(sessionTick(made++));
     });
     ticks.start(std::chrono::milliseconds(period));
     app.exec();

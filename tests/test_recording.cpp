@@ -4,6 +4,7 @@
 // its own. (The full disk and fsync: recording_disk.sh and recording_fsync.sh.)
 #include "historycsv.h"
 #include "historystore.h"
+#include "historyticks.h"
 #include "historywindow.h"
 #include "ordinaryuser.h"
 #include "panelhistory.h"
@@ -37,23 +38,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-HistoryTick tickAt(int i) {
-    HistoryTick t;
-    t.wallMs = 1'798'000'000'000 + std::int64_t(i) * 1100;
-    t.sessionMs = std::int64_t(i) * 1100;
-    t.adc2 = std::uint16_t(i % 1024);
-    t.adc3 = std::uint16_t((i * 7) % 1024);
-    t.freq = std::uint16_t(1000 + i % 9);
-    t.sensitivity = std::uint8_t(1 + i % 3);
-    t.pwm = std::uint8_t(i % 249);
-    t.arrived = i % 11 ? HistoryTick::kAll : 0;
-    return t;
-}
-
 QByteArray rows(int from, int to) {
     QByteArray bytes;
     for (int i = from; i < to; ++i)
-        bytes += historycsv::row(tickAt(i), 0);
+        bytes += historycsv::row(sessionTick(i), 0);
     return bytes;
 }
 
@@ -145,11 +133,11 @@ int fillUntilStalled(const std::function<void(const HistoryTick &)> &append, Sta
     int i = from;
     while (!disk.full() && i < from + 20000) {
         for (int k = 0; k < 100; ++k)
-            append(tickAt(i++));
+            append(sessionTick(i++));
         QTest::qWait(5);
     }
     for (int k = 0; k < 100; ++k)
-        append(tickAt(i++));
+        append(sessionTick(i++));
     return i;
 }
 
@@ -190,7 +178,7 @@ void TestRecording::replacedNameEndsIt() {
     const QString other = dir.filePath(QStringLiteral("b.csv"));
     Recording rec;
     QVERIFY(rec.start(path, 0));
-    QVERIFY(rec.append(tickAt(0)));
+    QVERIFY(rec.append(sessionTick(0)));
     QByteArray replacement = "ersetzt\r\n";
     if (how == "copy") {
         QVERIFY(QFile::copy(path, other));
@@ -209,7 +197,7 @@ void TestRecording::replacedNameEndsIt() {
     } else {
         QVERIFY(QFile::remove(path));
     }
-    QVERIFY2(!rec.append(tickAt(1)), "the recording went on into a file without a name");
+    QVERIFY2(!rec.append(sessionTick(1)), "the recording went on into a file without a name");
     QVERIFY(!rec.active());
     QVERIFY2(rec.error().contains(reason), qPrintable(rec.error()));
     // The new file is left as it came.
@@ -224,12 +212,12 @@ void TestRecording::secondWriterIsRefused() {
     Recording first;
     QVERIFY(first.start(path, 0));
     for (int i = 0; i < 3; ++i)
-        QVERIFY(first.append(tickAt(i)));
+        QVERIFY(first.append(sessionTick(i)));
     Recording second;
     QVERIFY2(!second.start(path, 0), "a second recording into the same file started");
     QVERIFY2(second.error().contains(QStringLiteral("schon von einer anderen Aufzeichnung")),
              qPrintable(second.error()));
-    QVERIFY(first.append(tickAt(3)));
+    QVERIFY(first.append(sessionTick(3)));
     QCOMPARE(contents(path), historycsv::fileStart() + rows(0, 4));
 
     // Another program (a second panel) is refused just the same.
@@ -246,7 +234,7 @@ void TestRecording::secondWriterIsRefused() {
     const QString said = QString::fromLocal8Bit(panel.readAllStandardOutput());
     QVERIFY2(said.contains(QStringLiteral("schon von einer anderen Aufzeichnung")),
              qPrintable(said));
-    QVERIFY(first.append(tickAt(4)));
+    QVERIFY(first.append(sessionTick(4)));
     QCOMPARE(contents(path), historycsv::fileStart() + rows(0, 5));
 
     // Once the first has ended, the file is free.
@@ -273,7 +261,7 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     const QString other = dir.filePath(QStringLiteral("b.csv"));
     QVERIFY2(rec.start(other, 0, &error), qPrintable(error));
     for (int i = 0; i < 3; ++i)
-        rec.append(tickAt(i));
+        rec.append(sessionTick(i));
     std::vector<RecordingThread::Unwritten> left;
     {
         const Watchdog bound("RecordingThread::finish() waits beyond its bound", 10s);
@@ -299,7 +287,7 @@ void TestRecording::fullQueueEndsIt() {
     QVERIFY(rec.start(disk.path(), 0, nullptr));
     int appended = 0;
     while (reasons.isEmpty() && appended < 20000) {
-        rec.append(tickAt(appended++));
+        rec.append(sessionTick(appended++));
         if (appended % 100 == 0)
             QTest::qWait(5); // the writer takes what the pipe holds, then waits
     }
@@ -308,7 +296,7 @@ void TestRecording::fullQueueEndsIt() {
                  reasons[0].contains(QString::number(kLimit)),
              qPrintable(reasons[0]));
     QVERIFY(!rec.active());
-    rec.append(tickAt(appended)); // ended: nothing more is queued
+    rec.append(sessionTick(appended)); // ended: nothing more is queued
     // The rows taken before the overflow, and not the one refused.
     QCOMPARE(disk.drain(), historycsv::fileStart() + rows(0, appended - 1));
     QCOMPARE(reasons.size(), 1);
@@ -349,9 +337,9 @@ void TestRecording::savingOntoTheRecordingIsRefused() {
     QWidget panel;
     PanelHistory history(&panel);
     for (int i = 0; i < 3; ++i)
-        history.recordTick(tickAt(i));
+        history.recordTick(sessionTick(i));
     QVERIFY(history.startRecording(path));
-    history.recordTick(tickAt(3));
+    history.recordTick(sessionTick(3));
     QVERIFY(QFile::link(path, link));
     history.openHistory();
     for (const QString &target : {path, link}) {
@@ -361,7 +349,7 @@ void TestRecording::savingOntoTheRecordingIsRefused() {
         QVERIFY2(error.contains(QStringLiteral("Aufzeichnung")), qPrintable(error));
     }
     // The recording goes on in its file.
-    history.recordTick(tickAt(4));
+    history.recordTick(sessionTick(4));
     QVERIFY(history.recording());
     QVERIFY(QTest::qWaitFor(
         [&] { return contents(path).size() > historycsv::fileStart().size() + rows(3, 4).size(); },
@@ -379,12 +367,12 @@ void TestRecording::savingRunsBesideTheTicks() {
     constexpr int kTicks = 300'000; // between three and four days
     HistoryStore store;
     for (int i = 0; i < kTicks; ++i)
-        store.append(tickAt(i));
+        store.append(sessionTick(i));
     HistoryWindow window(store);
     int ticksDuringSave = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        store.append(tickAt(int(store.size()))); // the vector grows and moves meanwhile
+        store.append(sessionTick(int(store.size()))); // the vector grows and moves meanwhile
         ++ticksDuringSave;
     });
     ticker.start(1ms);
@@ -397,7 +385,7 @@ void TestRecording::savingRunsBesideTheTicks() {
     // The ticks held when the save began, each row as the recording writes it.
     QByteArray want = historycsv::fileStart();
     for (int i = 0; i < kTicks; ++i)
-        want += historycsv::row(tickAt(i), 0);
+        want += historycsv::row(sessionTick(i), 0);
     QCOMPARE(contents(path).size(), want.size());
     QVERIFY(contents(path) == want);
 }
@@ -412,7 +400,7 @@ void TestRecording::cancelledSaveLeavesNoFile() {
     QFETCH(bool, before);
     HistoryStore store;
     for (int i = 0; i < 300'000; ++i)
-        store.append(tickAt(i));
+        store.append(sessionTick(i));
     HistoryWindow window(store);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("verlauf.csv"));
