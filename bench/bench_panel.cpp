@@ -2,15 +2,16 @@
 // Benchmarks of the panel against tiny13-sim: tick time against the line's limit, the PWM path,
 // idle cost, the timer's period, and a soak. Prints one table.
 // Usage: bench_panel [--quick] [--history | --saving]
+#include "attachhistory.h"
 #include "clocks.h"
 #include "form1.h"
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historycsv.h"
 #include "historyticks.h"
 #include "historywindow.h"
 #include "measurementcycle.h"
 #include "module1.h"
-#include "panelhistory.h"
 #include "portopening.h"
 #include "referenceboard.h"
 #include "simprocess.h"
@@ -127,6 +128,7 @@ void pwmPath(const char *config, const QStringList &simArgs, int samples) {
     SimProcess sim(simArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
+    attachHistory(form); // the window as the program runs it
     form.show();
     QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
     form.findChild<QTimer *>("Timer1")->stop(); // measure the PWM path alone
@@ -192,6 +194,7 @@ void idleAndTimer(const char *config, const QStringList &simArgs, std::chrono::s
     SimProcess sim(simArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
+    attachHistory(form);
     form.show();
     form.findChild<QTimer *>("Timer1")->setTimerType(timerType);
     const auto [cpu, wall] = pollFor(form, span);
@@ -247,8 +250,8 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
     SimProcess sim(reference::kSimArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
+    HistoryController *history = attachHistory(form);
     form.show();
-    PanelHistory *history = form.history();
     const int kDay = day ? 78545 : 0;
     const std::int64_t now = history->sessionMs();
     const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();

@@ -8,11 +8,7 @@
 #include <functional>
 
 class HistoryChartWidget;
-
-// A file name for a save dialog: the prefix, the date and time, the suffix, in the user's
-// documents folder (the home folder when there is none).
-QString suggestedSavePath(const QString &prefix, const QString &suffix);
-
+class QBoxLayout;
 class QComboBox;
 class QPushButton;
 class QScrollBar;
@@ -24,8 +20,6 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(const HistoryStore &store, QWidget *parent = nullptr);
 
-    // New ticks were stored.
-    void ticked();
     // Writes the chart as it stands; false (with `error`) on failure.
     bool saveImage(const QString &path, QString *error = nullptr);
     // Writes the whole session on a thread of its own, showing its progress (a dialog that can
@@ -35,6 +29,9 @@ public:
     // Tells the file a recording writes, which "Daten speichern…" leaves alone.
     void setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile);
     HistoryChartWidget *chart() const { return m_chart; }
+    // Room for what others add: a line above the chart, a control at the end of the buttons.
+    void addBanner(QWidget *banner);
+    void addTool(QWidget *tool);
 
 private:
     void updateScrollBar();
@@ -48,4 +45,6 @@ private:
     QPushButton *m_saveImage = nullptr;
     QPushButton *m_saveData = nullptr;
     std::function<bool(const QString &)> m_isRecordingFile;
+    QBoxLayout *m_layout = nullptr;
+    QBoxLayout *m_buttons = nullptr;
 };

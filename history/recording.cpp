@@ -28,9 +28,9 @@ bool Recording::start(const QString &path, std::int64_t originMs) {
     m_path = path;
     m_originMs = originMs;
     m_size = 0;
-    if (!recordingfile::openExclusive(m_file, path, &m_error))
+    if (!recordingtarget::openExclusive(m_file, path, &m_error))
         return false;
-    m_knowsIdentity = recordingfile::identityOf(m_file, &m_identity);
+    m_knowsIdentity = recordingtarget::identityOf(m_file, &m_identity);
     const QString resolved = QFileInfo(path).canonicalFilePath();
     m_watched = resolved.isEmpty() ? path : resolved;
     return write(historycsv::fileStart());
@@ -42,30 +42,30 @@ bool Recording::append(const HistoryTick &tick) {
     return nameStillLeadsHere() && write(historycsv::row(tick, m_originMs));
 }
 
-std::optional<recordingfile::Identity> Recording::identity() const {
+std::optional<recordingtarget::Identity> Recording::identity() const {
     return active() && m_knowsIdentity ? std::optional(m_identity) : std::nullopt;
 }
 
 bool Recording::nameStillLeadsHere() {
     // A file deleted, or replaced by a copy renamed over it (as sync tools and editors save),
     // still takes writes on Linux, into a file that no longer has a name.
-    const recordingfile::Name name =
-        m_knowsIdentity ? recordingfile::check(m_watched, m_identity)
-                        : (QFileInfo::exists(m_watched) ? recordingfile::Name::Same
-                                                        : recordingfile::Name::Missing);
+    const recordingtarget::Name name =
+        m_knowsIdentity ? recordingtarget::check(m_watched, m_identity)
+                        : (QFileInfo::exists(m_watched) ? recordingtarget::Name::Same
+                                                        : recordingtarget::Name::Missing);
     switch (name) {
-    case recordingfile::Name::Same:
+    case recordingtarget::Name::Same:
         return true;
-    case recordingfile::Name::Missing:
+    case recordingtarget::Name::Missing:
         fail(QStringLiteral("Die Datei ist nicht mehr da: gelöscht, verschoben oder ihr "
                             "Datenträger entfernt."));
         break;
-    case recordingfile::Name::Replaced:
+    case recordingtarget::Name::Replaced:
         fail(QStringLiteral("Die Datei wurde durch eine andere ersetzt (etwa von einem "
                             "Synchronisierprogramm, einem Editor oder „Daten speichern…“); "
                             "die Aufzeichnung schreibt nicht in die neue."));
         break;
-    case recordingfile::Name::Link:
+    case recordingtarget::Name::Link:
         fail(QStringLiteral("An der Stelle der Datei steht jetzt eine symbolische Verknüpfung; "
                             "die Aufzeichnung schreibt nicht dorthin."));
         break;
@@ -88,13 +88,13 @@ bool Recording::write(const QByteArray &bytes) {
         if (written > 0 && !m_file.resize(m_size))
             reason += QStringLiteral(" Die letzte Zeile ist unvollständig.");
         else if (QString ignored; written > 0)
-            recordingfile::sync(m_file, &ignored);
+            recordingtarget::sync(m_file, &ignored);
         fail(reason);
         return false;
     }
     m_size += written;
     QString reason;
-    if (!recordingfile::sync(m_file, &reason)) {
+    if (!recordingtarget::sync(m_file, &reason)) {
         fail(reason);
         return false;
     }

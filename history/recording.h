@@ -2,7 +2,7 @@
 #pragma once
 
 #include "historystore.h"
-#include "recordingfile.h"
+#include "recordingtarget.h"
 
 #include <QFile>
 #include <QString>
@@ -28,7 +28,7 @@ public:
     QString path() const { return m_path; }
     QString error() const { return m_error; }
     // The file being recorded, to tell it under another name; none when that is unknown.
-    std::optional<recordingfile::Identity> identity() const;
+    std::optional<recordingtarget::Identity> identity() const;
 
 private:
     bool write(const QByteArray &bytes);
@@ -39,7 +39,7 @@ private:
     QString m_path;
     QString m_watched; // m_path with its links resolved at the start
     QString m_error;
-    recordingfile::Identity m_identity;
+    recordingtarget::Identity m_identity;
     bool m_knowsIdentity = false;
     qint64 m_size = 0; // the whole rows on the disk
     std::int64_t m_originMs = 0;

@@ -4,8 +4,8 @@
 // access() of "/recording-probe/tick", which strace shows in its place among the writes).
 // Prints "recorded N" and exits 0, or "failed: REASON" (exit 1: the start; 2: a row).
 // Usage: recording_probe FILE ROWS PERIOD_MS
+#include "backgroundrecording.h"
 #include "historyticks.h"
-#include "recordingthread.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -23,14 +23,14 @@ int main(int argc, char *argv[]) {
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int rows = std::atoi(argv[2]);
     const int period = std::atoi(argv[3]);
-    RecordingThread recording;
+    BackgroundRecording recording;
     QString error;
     if (!recording.start(path, 0, &error)) {
         std::printf("failed: %s\n", qPrintable(error));
         return 1;
     }
     int status = 0;
-    QObject::connect(&recording, &RecordingThread::failed, &app, [&](const QString &reason) {
+    QObject::connect(&recording, &BackgroundRecording::failed, &app, [&](const QString &reason) {
         std::printf("failed: %s\n", qPrintable(reason));
         status = 2;
         app.quit();

@@ -2,14 +2,14 @@
 // A recording left running for days: its name replaced under it, a second writer, a disk that
 // stalls while it ends or the panel closes; and "Daten speichern…" beside it, on a thread of
 // its own. (The full disk and fsync: recording_disk.sh and recording_fsync.sh.)
+#include "backgroundrecording.h"
+#include "historycontroller.h"
 #include "historycsv.h"
 #include "historystore.h"
 #include "historyticks.h"
 #include "historywindow.h"
 #include "ordinaryuser.h"
-#include "panelhistory.h"
 #include "recording.h"
-#include "recordingthread.h"
 #include "stderrcapture.h"
 
 #include <QDir>
@@ -246,13 +246,13 @@ void TestRecording::secondWriterIsRefused() {
 void TestRecording::endingNeverWaitsForAStalledDisk() {
     StalledDisk disk;
     QVERIFY(disk.ready());
-    RecordingThread rec;
+    BackgroundRecording rec;
     QString error;
     QVERIFY2(rec.start(disk.path(), 0, &error), qPrintable(error));
     const int queued = fillUntilStalled([&](const HistoryTick &t) { rec.append(t); }, disk, 0);
     QVERIFY2(disk.full(), "the writer never waited");
     {
-        const Watchdog bound("RecordingThread::stop() waits for a stalled disk", 10s);
+        const Watchdog bound("BackgroundRecording::stop() waits for a stalled disk", 10s);
         rec.stop();
     }
     QVERIFY(!rec.active());
@@ -262,9 +262,9 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     QVERIFY2(rec.start(other, 0, &error), qPrintable(error));
     for (int i = 0; i < 3; ++i)
         rec.append(sessionTick(i));
-    std::vector<RecordingThread::Unwritten> left;
+    std::vector<BackgroundRecording::Unwritten> left;
     {
-        const Watchdog bound("RecordingThread::finish() waits beyond its bound", 10s);
+        const Watchdog bound("BackgroundRecording::finish() waits beyond its bound", 10s);
         left = rec.finish(300ms);
     }
     QCOMPARE(contents(other), historycsv::fileStart() + rows(0, 3));
@@ -281,9 +281,9 @@ void TestRecording::fullQueueEndsIt() {
     StalledDisk disk;
     QVERIFY(disk.ready());
     constexpr std::size_t kLimit = 16;
-    RecordingThread rec(nullptr, kLimit);
+    BackgroundRecording rec(nullptr, kLimit);
     QStringList reasons;
-    QObject::connect(&rec, &RecordingThread::failed, [&](const QString &r) { reasons << r; });
+    QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
     QVERIFY(rec.start(disk.path(), 0, nullptr));
     int appended = 0;
     while (reasons.isEmpty() && appended < 20000) {
@@ -308,7 +308,7 @@ void TestRecording::closingLeavesAStalledDiskBehind() {
     StalledDisk disk;
     QVERIFY(disk.ready());
     QWidget panel;
-    PanelHistory history(&panel);
+    HistoryController history(&panel);
     QVERIFY(history.startRecording(disk.path()));
     const int i = fillUntilStalled([&](const HistoryTick &t) { history.recordTick(t); }, disk, 0);
     QVERIFY(disk.full());
@@ -335,7 +335,7 @@ void TestRecording::savingOntoTheRecordingIsRefused() {
     const QString path = dir.filePath(QStringLiteral("a.csv"));
     const QString link = dir.filePath(QStringLiteral("verknüpfung.csv"));
     QWidget panel;
-    PanelHistory history(&panel);
+    HistoryController history(&panel);
     for (int i = 0; i < 3; ++i)
         history.recordTick(sessionTick(i));
     QVERIFY(history.startRecording(path));

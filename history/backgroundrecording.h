@@ -2,11 +2,12 @@
 #pragma once
 
 #include "historystore.h"
-#include "recordingfile.h"
+#include "recordingtarget.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +20,14 @@
 // end of a recording. Rows go in the order of append(); a failure comes back once, as
 // failed(), on the caller's thread. Each recording has its own writer: one that waits for its
 // disk finishes alone after stop(), while the next recording goes on elsewhere.
-class RecordingThread : public QObject {
+class BackgroundRecording : public QObject {
     Q_OBJECT
 public:
     // About five hours of ticks: what a disk that does not answer may keep waiting in memory.
     static constexpr std::size_t kQueueLimit = 16384;
 
-    explicit RecordingThread(QObject *parent = nullptr, std::size_t queueLimit = kQueueLimit);
-    ~RecordingThread() override; // ends a recording; its writer finishes alone
+    explicit BackgroundRecording(QObject *parent = nullptr, std::size_t queueLimit = kQueueLimit);
+    ~BackgroundRecording() override; // ends a recording; its writer finishes alone
 
     // Creates the file and its column names, on the caller's thread. False with `error` set
     // on failure.
@@ -49,10 +50,14 @@ public:
     QString path() const { return m_path; }
     // Is `path` the file being recorded now, under whatever name?
     bool writesTo(const QString &path) const;
+    // The rows of the recording started last that are on the disk.
+    std::int64_t rowsWritten() const;
 
 signals:
     // The recording ended because its file could not be written; `reason` is German.
     void failed(const QString &reason);
+    // One more row is on the disk (rowsWritten() says how many).
+    void rowWritten();
 
 private:
     struct Writer;
@@ -60,8 +65,9 @@ private:
     void writerFailed(const Writer *writer, const QString &reason);
 
     std::shared_ptr<Writer> m_writer;               // the running recording's
+    std::shared_ptr<Writer> m_last;                 // the one started last, for rowsWritten()
     std::vector<std::shared_ptr<Writer>> m_retired; // ended, perhaps still writing
-    std::optional<recordingfile::Identity> m_identity;
+    std::optional<recordingtarget::Identity> m_identity;
     QString m_path;
     std::size_t m_queueLimit = kQueueLimit;
 };

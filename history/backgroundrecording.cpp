@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "recordingthread.h"
+#include "backgroundrecording.h"
 
 #include "recording.h"
 
@@ -17,27 +17,28 @@
 #include <pthread.h>
 #endif
 
-struct RecordingThread::Writer {
+struct BackgroundRecording::Writer {
     std::mutex mutex;
     std::condition_variable wake;     // a row queued, or the end
     std::condition_variable finished; // `done` became true
     std::deque<HistoryTick> queue;
-    RecordingThread *owner = nullptr; // told of a failure; none once the recording ended
+    BackgroundRecording *owner = nullptr; // told of a failure; none once the recording ended
     bool ending = false;
     bool writing = false; // a row taken from the queue is on its way to the disk
     bool done = false;
     Recording recording; // the writer thread's alone once it runs
     QString path;
+    std::atomic<std::int64_t> rowsWritten = 0;
 };
 
-RecordingThread::RecordingThread(QObject *parent, std::size_t queueLimit)
+BackgroundRecording::BackgroundRecording(QObject *parent, std::size_t queueLimit)
     : QObject(parent), m_queueLimit(queueLimit) {}
 
-RecordingThread::~RecordingThread() {
+BackgroundRecording::~BackgroundRecording() {
     stop();
 }
 
-bool RecordingThread::start(const QString &path, std::int64_t originMs, QString *error) {
+bool BackgroundRecording::start(const QString &path, std::int64_t originMs, QString *error) {
     stop();
     auto writer = std::make_shared<Writer>();
     if (!writer->recording.start(path, originMs)) {
@@ -50,11 +51,12 @@ bool RecordingThread::start(const QString &path, std::int64_t originMs, QString 
     m_identity = writer->recording.identity();
     m_path = path;
     m_writer = writer;
-    std::thread(&RecordingThread::run, std::move(writer)).detach();
+    m_last = writer;
+    std::thread(&BackgroundRecording::run, std::move(writer)).detach();
     return true;
 }
 
-void RecordingThread::append(const HistoryTick &tick) {
+void BackgroundRecording::append(const HistoryTick &tick) {
     if (!m_writer)
         return;
     std::size_t waiting = 0;
@@ -74,7 +76,7 @@ void RecordingThread::append(const HistoryTick &tick) {
                     .arg(waiting));
 }
 
-void RecordingThread::stop() {
+void BackgroundRecording::stop() {
     if (!m_writer)
         return;
     {
@@ -88,7 +90,8 @@ void RecordingThread::stop() {
     m_identity.reset();
 }
 
-std::vector<RecordingThread::Unwritten> RecordingThread::finish(std::chrono::milliseconds wait) {
+std::vector<BackgroundRecording::Unwritten>
+BackgroundRecording::finish(std::chrono::milliseconds wait) {
     stop();
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::vector<Unwritten> left;
@@ -104,11 +107,15 @@ std::vector<RecordingThread::Unwritten> RecordingThread::finish(std::chrono::mil
     return left;
 }
 
-bool RecordingThread::writesTo(const QString &path) const {
-    return m_writer && m_identity && recordingfile::isFile(path, *m_identity);
+std::int64_t BackgroundRecording::rowsWritten() const {
+    return m_last ? m_last->rowsWritten.load() : 0;
 }
 
-void RecordingThread::run(std::shared_ptr<Writer> writer) {
+bool BackgroundRecording::writesTo(const QString &path) const {
+    return m_writer && m_identity && recordingtarget::isFile(path, *m_identity);
+}
+
+void BackgroundRecording::run(std::shared_ptr<Writer> writer) {
 #ifndef Q_OS_WIN
     // A FIFO whose reader went away must end the recording with EPIPE, not the program.
     sigset_t pipe;
@@ -128,10 +135,22 @@ void RecordingThread::run(std::shared_ptr<Writer> writer) {
         const bool written = writer->recording.append(tick);
         lock.lock();
         writer->writing = false;
-        if (written)
+        if (written) {
+            ++writer->rowsWritten;
+            if (BackgroundRecording *owner = writer->owner) {
+                const Writer *which = writer.get();
+                QMetaObject::invokeMethod(
+                    owner,
+                    [owner, which] {
+                        if (which == owner->m_writer.get())
+                            emit owner->rowWritten();
+                    },
+                    Qt::QueuedConnection);
+            }
             continue;
+        }
         const QString reason = writer->recording.error();
-        if (RecordingThread *owner = writer->owner) {
+        if (BackgroundRecording *owner = writer->owner) {
             // Posted while the lock keeps `owner` alive; the event dies with it.
             const Writer *which = writer.get();
             QMetaObject::invokeMethod(
@@ -152,7 +171,7 @@ void RecordingThread::run(std::shared_ptr<Writer> writer) {
     writer->finished.notify_all();
 }
 
-void RecordingThread::writerFailed(const Writer *writer, const QString &reason) {
+void BackgroundRecording::writerFailed(const Writer *writer, const QString &reason) {
     if (writer != m_writer.get())
         return; // a recording that has ended since
     stop();

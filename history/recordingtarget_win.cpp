@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "recordingfile.h"
+#include "recordingtarget.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-namespace recordingfile {
+namespace recordingtarget {
 namespace {
 
 QString systemText(DWORD error) {
@@ -113,4 +113,4 @@ bool sync(QFile &, QString *) {
     return true;
 }
 
-} // namespace recordingfile
+} // namespace recordingtarget

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "recordingfile.h"
+#include "recordingtarget.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace recordingfile {
+namespace recordingtarget {
 namespace {
 
 QString systemText(int error) {
@@ -108,4 +108,4 @@ bool sync(QFile &file, QString *reason) {
     return false;
 }
 
-} // namespace recordingfile
+} // namespace recordingtarget
