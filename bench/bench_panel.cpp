@@ -376,7 +376,7 @@ void longSession(const char *name, std::int64_t ticks, bool window, std::chrono:
         std::vector<double> paint, hover;
         for (int i = 0; i < 20; ++i) {
             const double p0 = steadyMs();
-            chart->showNewTicks(); // as a new tick makes it
+            chart->setSpanMs(0); // drawn again in full, as a tick that shows makes it
             chart->repaint();
             paint.push_back(steadyMs() - p0);
         }
