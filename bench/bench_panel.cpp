@@ -279,8 +279,10 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
         window->findChild<QComboBox *>("historySpan")->setCurrentIndex(*spanIndex);
         QTest::qWaitForWindowExposed(window);
         const double p0 = steadyMs();
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) { // each drawn in full, not from the kept picture
+            window->chart()->setSpanMs(window->chart()->spanMs());
             window->chart()->repaint();
+        }
         paintMs = (steadyMs() - p0) / 20;
         if (resizing) {
             QObject::connect(&resizer, &QTimer::timeout, [window] {
