@@ -4,10 +4,13 @@
 #include "boardcommands.h"
 #include "module1.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr std::int16_t kReadTimeoutMs = 300;
 constexpr double kDtrPauseMs = 100;
+constexpr qsizetype kShownLength = 120;
 
 QString fullSettings(const QString &portText) {
     return QStringLiteral("COM") + portText + QStringLiteral(":9600,N,8,1");
@@ -25,10 +28,17 @@ bool narrowsWhole(const QString &portText) {
 }
 
 QString whyNotOpened(const QString &portText) {
-    if (!narrowsWhole(portText))
-        return QStringLiteral("\"%1\" holds characters that cannot be passed to the serial "
+    if (!narrowsWhole(portText)) {
+        // What cannot be narrowed is shown by its code, so the line stays one line of text.
+        QString shown;
+        for (const QChar c : portText.left(kShownLength))
+            shown += c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"')
+                         ? QString(c)
+                         : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        return QStringLiteral("\"%1\"%2 holds characters that cannot be passed to the serial "
                               "library; type the port number in digits, such as 3.")
-            .arg(portText);
+            .arg(shown, portText.size() > kShownLength ? QStringLiteral("...") : QString());
+    }
     return Module1::openFailureReason();
 }
 
@@ -39,6 +49,8 @@ void openPortAndStartBoard(const QString &portText, const std::function<void()> 
     // It fails as an open does, closing a port that was open.
     if (!narrowsWhole(portText)) {
         Module1::CLOSECOM();
+        // As the library says its reasons.
+        std::fprintf(stderr, "tiny13-panel: %s\n", whyNotOpened(portText).toUtf8().constData());
         reportFailure();
     } else if (Module1::OPENCOM(settingsText(portText).constData()) == 0) {
         reportFailure();

@@ -115,9 +115,9 @@ void TestPortMap::lines_data() {
     QTest::newRow("leading zero") << QByteArray("COM03 = /dev/ttyUSB0") << 0 << ""
                                   << "\"COM03\" is not COM1 to COM255";
     QTest::newRow("relative device") << QByteArray("COM3 = ttyUSB0") << 0 << ""
-                                     << "the device of COM3 must be an absolute path";
+                                     << "the device of COM3 must be an absolute path or sim";
     QTest::newRow("no device") << QByteArray("COM3 =") << 0 << ""
-                               << "the device of COM3 must be an absolute path";
+                               << "the device of COM3 must be an absolute path or sim";
     QTest::newRow("NUL in the device") << QByteArray("COM3 = /dev/ttyUSB0\0x", 21) << 0 << ""
                                        << "holds the control character \\x00";
     QTest::newRow("escape in the device") << QByteArray("COM3 = /dev/tty\x1b[2JUSB0") << 0 << ""
@@ -285,7 +285,7 @@ void TestPortMap::deviceFromMapIsQuoted() {
     QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(0));
     const QByteArray err = capture.finish();
     QVERIFY2(err.startsWith(
-                 "tarvos: cannot open COM5 (\"/nonexistent/a\\x22b\\x5cc\\xc3\\xa4\", named by "),
+                 "tarvos: cannot open COM5 (\"/nonexistent/a\\x22b\\c\\xc3\\xa4\", named by "),
              err.constData());
 }
 

@@ -342,7 +342,7 @@ void TestTarvosSim::badOptionsRefuseTheOpen() {
     QCOMPARE(OPENCOM("COM3:9600,N,8,1"), int16_t(0));
 #ifndef _WIN32
     const QByteArray err = capture.finish();
-    QVERIFY2(err.startsWith("tarvos: cannot open COM3 (sim, named by TARVOS_COM3): ") &&
+    QVERIFY2(err.startsWith("tarvos: cannot open COM3 (\"sim\", named by TARVOS_COM3): ") &&
                  err.contains(reason) && err.contains("TARVOS_SIM"),
              err.constData());
     QCOMPARE(err.count('\n'), 1);
