@@ -157,7 +157,7 @@ cp -r "$windows/dist/tiny13-panel" "$work/old"
 "$root/scripts/windows-sign" "$work/old/tarvos.dll"
 makensis -V2 -DCOMPRESSOR=zlib -DVERSION=0.9 -DDIST="$work/old" -DICON="$windows/panel/icons/tiny13-panel.ico" \
     -DFILELIST="$windows/dist/uninstall-files.nsh" -DOUTFILE="$work/old-setup.exe" \
-    -DSIGN="$root/scripts/windows-sign" "$root/installer/tiny13-panel.nsi" >/dev/null
+    -DSIGN="$root/scripts/windows-sign" "$root/windows/tiny13-panel.nsi" >/dev/null
 unset TINY13_SIGN_PKCS12 TINY13_SIGN_PASSWORD
 verify() {
     osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >"$work/verify" 2>&1 ||
