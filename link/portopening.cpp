@@ -3,6 +3,7 @@
 
 #include "boardcommands.h"
 #include "module1.h"
+#include "safetext.h"
 
 #include <cstdio>
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::int16_t kReadTimeoutMs = 300;
 constexpr double kDtrPauseMs = 100;
-constexpr qsizetype kShownLength = 120;
 
 QString fullSettings(const QString &portText) {
     return QStringLiteral("COM") + portText + QStringLiteral(":9600,N,8,1");
@@ -29,15 +29,10 @@ bool narrowsWhole(const QString &portText) {
 
 QString whyNotOpened(const QString &portText) {
     if (!narrowsWhole(portText)) {
-        // What cannot be narrowed is shown by its code, so the line stays one line of text.
-        QString shown;
-        for (const QChar c : portText.left(kShownLength))
-            shown += c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"')
-                         ? QString(c)
-                         : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        return QStringLiteral("\"%1\"%2 holds characters that cannot be passed to the serial "
-                              "library; type the port number in digits, such as 3.")
-            .arg(shown, portText.size() > kShownLength ? QStringLiteral("...") : QString());
+        const std::string shown = safetext::quoted(portText.toStdString());
+        return QStringLiteral("%1 holds characters that cannot be passed to the serial library; "
+                              "type the port number in digits, such as 3.")
+            .arg(QString::fromStdString(shown));
     }
     return Module1::openFailureReason();
 }

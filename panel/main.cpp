@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // tiny13-panel: the front panel of a Tiny13 board, one window, Form1, on the serial library.
+#include "commandline.h"
 #include "form1.h"
 #include "panelhistory.h"
 #include "qttranslations.h"
@@ -13,6 +14,9 @@
 #endif
 
 int main(int argc, char *argv[]) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (const std::optional<int> code = answerWithoutWindow(line))
+        return *code;
 #ifdef Q_OS_WIN
     // Held until the process ends: the installer and the uninstaller look for it and refuse
     // to replace or remove a running panel.
@@ -28,7 +32,7 @@ int main(int argc, char *argv[]) {
                     QPoint(twipsToPixels(1590), twipsToPixels(1500)));
     window.show();
     // The desktop entry's "Verlauf" action: the history window beside the panel.
-    if (app.arguments().contains(QStringLiteral("--history")))
+    if (line.history)
         window.history()->openHistory();
     return app.exec();
 }

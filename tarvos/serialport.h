@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "safetext.h"
 #include "settings.h"
 
 #include <array>
@@ -12,6 +13,9 @@
 #include <string_view>
 
 namespace tarvos {
+
+using safetext::oneLine;
+using safetext::quoted;
 
 // The device that COM<n> names, and the setting that named it.
 struct PortName {

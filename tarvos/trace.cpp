@@ -28,7 +28,7 @@ void Trace::complain(const std::string &path, const std::string &why) {
         return;
     m_complained = true;
     std::fprintf(stderr, "tarvos: the trace TARVOS_TRACE=%s %s; trace lines are dropped\n",
-                 quoted(path, 1024).c_str(), oneLine(why).c_str());
+                 safetext::quoted(path, 1024).c_str(), safetext::oneLine(why).c_str());
 }
 
 void Trace::write(std::string_view call, std::string_view argument, std::string_view result) {

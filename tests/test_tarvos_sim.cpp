@@ -318,11 +318,11 @@ void TestTarvosSim::clearBufferKeepsWhatIsStillOnTheLine() {
 void TestTarvosSim::badOptionsRefuseTheOpen_data() {
     QTest::addColumn<QByteArray>("options");
     QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("unknown option") << QByteArray("--nope") << QByteArray("unknown option --nope");
-    QTest::newRow("not a number") << QByteArray("--adc2 x") << QByteArray("bad value --adc2 x");
+    QTest::newRow("unknown option") << QByteArray("--nope") << QByteArray("unknown option \"--nope\"");
+    QTest::newRow("not a number") << QByteArray("--adc2 x") << QByteArray("bad value --adc2 \"x\"");
     QTest::newRow("out of range") << QByteArray("--adc3 70000") << QByteArray("bad value");
     QTest::newRow("missing value") << QByteArray("--freq") << QByteArray("--freq needs a value");
-    QTest::newRow("no dashes") << QByteArray("adc2 5") << QByteArray("unknown option adc2");
+    QTest::newRow("no dashes") << QByteArray("adc2 5") << QByteArray("unknown option \"adc2\"");
     QTest::newRow("quote not closed") << QByteArray("--log \"a b") << QByteArray("double quote");
     QTest::newRow("log cannot be opened")
         << QDir::toNativeSeparators(QDir::tempPath() + "/no/such/folder/board.log")
