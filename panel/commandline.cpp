@@ -78,13 +78,18 @@ CommandLine parseCommandLine(int argc, const char *const argv[]) {
             name.remove_prefix(1);
         if (name.size() < word.size() && among(kQtFlags, name))
             continue;
-        if (name.size() < word.size() && among(kQtOptionsWithValue, name) && i + 1 < argc) {
-            ++i;
-            continue;
-        }
         line.action = CommandLine::Action::Refuse;
-        line.problem = word.starts_with("-") ? "unknown option " + safetext::quoted(word, 60)
-                                             : "unexpected argument " + safetext::quoted(word, 60);
+        if (name.size() < word.size() && among(kQtOptionsWithValue, name)) {
+            if (i + 1 < argc) {
+                line.action = CommandLine::Action::Run;
+                ++i;
+                continue;
+            }
+            line.problem = safetext::quoted(word, 60) + " needs a value";
+        } else {
+            line.problem = (word.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                           safetext::quoted(word, 60);
+        }
         return line;
     }
     return line;
