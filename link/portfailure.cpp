@@ -23,9 +23,8 @@ QString shown(const QString &typed) {
 
 QString numberOnly(const QString &portText) {
     // As Windows' Device Manager shows a port: "COM3". The box adds the COM itself.
-    static const QRegularExpression withCom(
-        QStringLiteral("^\\s*COM\\s*([1-9][0-9]{0,2})\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression withCom(QStringLiteral("^\\s*COM\\s*([1-9][0-9]{0,2})\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = withCom.match(portText); m.hasMatch())
         return QStringLiteral("Bitte nur die Nummer eingeben, z. B. %1 statt COM%1.")
             .arg(m.captured(1));

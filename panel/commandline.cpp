@@ -15,13 +15,17 @@ namespace {
 
 // Qt's own options, which QApplication takes out of the command line: with a value, then alone.
 constexpr std::array<std::string_view, 14> kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin",   "qmljsdebugger",
-    "qwindowgeometry", "qwindowicon", "qwindowtitle",  "style",    "stylesheet",
-    "session",  "display",            "geometry",      "title"};
-constexpr std::array<std::string_view, 4> kQtFlags = {"reverse", "widgetcount", "nograb",
-                                                      "dograb"};
+    "platform",      "platformpluginpath",
+    "platformtheme", "plugin",
+    "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon",   "qwindowtitle",
+    "style",         "stylesheet",
+    "session",       "display",
+    "geometry",      "title"};
+constexpr std::array<std::string_view, 4> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb"};
 
-template <std::size_t N> bool among(const std::array<std::string_view, N> &list, std::string_view w) {
+template <std::size_t N>
+bool among(const std::array<std::string_view, N> &list, std::string_view w) {
     for (const std::string_view name : list)
         if (name == w)
             return true;
@@ -109,8 +113,7 @@ std::optional<int> answerWithoutWindow(const CommandLine &line) {
         std::fputs("tiny13-panel " TINY13_VERSION "\n", stdout);
         return 0;
     default:
-        std::fprintf(stderr, "tiny13-panel: %s; try tiny13-panel --help\n",
-                     line.problem.c_str());
+        std::fprintf(stderr, "tiny13-panel: %s; try tiny13-panel --help\n", line.problem.c_str());
         return 2;
     }
 }

@@ -46,8 +46,7 @@ inline constexpr std::string_view kFailed = "failed";
 // Why the last open failed, in one line: written to standard error with "tarvos: " in front,
 // and kept for LASTERROR until the next open, with its kind and detail for LASTREASON. Both
 // are made one line of valid UTF-8 first (oneLine), whatever reached them.
-void tellFailure(const std::string &reason, std::string_view kind,
-                 std::string_view detail = {});
+void tellFailure(const std::string &reason, std::string_view kind, std::string_view detail = {});
 const std::string &lastFailure();
 const std::string &lastFailureKind();
 void forgetFailure();

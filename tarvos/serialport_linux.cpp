@@ -91,8 +91,8 @@ void failOpen(const PortName &name, int error, const std::string &reason,
     std::string group;
     if (error == EACCES || error == EPERM)
         detail = group = permissionGroup(name.device);
-    reportOpenFailure(name, reason, advice.empty() ? adviceFor(error, name) : advice,
-                      kindOf(error), detail);
+    reportOpenFailure(name, reason, advice.empty() ? adviceFor(error, name) : advice, kindOf(error),
+                      detail);
 }
 
 // A USB adapter holds received bytes until its latency timer runs out (16 ms on an FTDI by

@@ -57,8 +57,7 @@ std::string adviceFor(DWORD error, const PortName &name) {
     return "check the adapter and its driver in the Device Manager";
 }
 
-void failOpen(const PortName &name, DWORD error, const std::string &reason,
-              std::string_view kind) {
+void failOpen(const PortName &name, DWORD error, const std::string &reason, std::string_view kind) {
     reportOpenFailure(name, reason, adviceFor(error, name), kind);
 }
 
@@ -110,8 +109,12 @@ bool SerialPort::open(const PortSettings &settings) {
         const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
         const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
         failOpen(name, error,
-                 absent ? "no such port" : busy ? "in use by another program" : systemMessage(error),
-                 absent ? failure::kAbsent : busy ? failure::kBusy : failure::kFailed);
+                 absent ? "no such port"
+                 : busy ? "in use by another program"
+                        : systemMessage(error),
+                 absent ? failure::kAbsent
+                 : busy ? failure::kBusy
+                        : failure::kFailed);
         return false;
     }
     DCB dcb{};

@@ -4,10 +4,10 @@
 
 #include "logline.h"
 #include "portmap.h"
+#include "safetext.h"
 #include "serialport.h"
 #include "settings.h"
 #include "simport.h"
-#include "safetext.h"
 #include "trace.h"
 
 #include <chrono>

@@ -22,11 +22,11 @@ void TestCommandLine::answersWithoutADisplay_data() {
     const QString version = QStringLiteral("tiny13-panel " TINY13_VERSION "\n");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << "";
-    QTest::newRow("--help after --history") << QStringList{"--history", "--help"} << 0 << usage
-                                            << "";
+    QTest::newRow("--help after --history")
+        << QStringList{"--history", "--help"} << 0 << usage << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "";
-    QTest::newRow("Qt's options pass") << QStringList{"-style", "fusion", "--reverse", "--version"}
-                                       << 0 << version << "";
+    QTest::newRow("Qt's options pass")
+        << QStringList{"-style", "fusion", "--reverse", "--version"} << 0 << version << "";
     QTest::newRow("unknown option")
         << QStringList{"--frobnicate"} << 2 << ""
         << "tiny13-panel: unknown option \"--frobnicate\"; try tiny13-panel --help\n";
@@ -42,7 +42,8 @@ void TestCommandLine::answersWithoutADisplay_data() {
                "\"...; try tiny13-panel --help\n";
     // Without options it is the program it always was: it asks for its window, and here
     // there is no display to give one.
-    QTest::newRow("no options") << QStringList{} << -1 << "" << "could not connect to display";
+    QTest::newRow("no options") << QStringList{} << -1 << ""
+                                << "could not connect to display";
 }
 
 void TestCommandLine::answersWithoutADisplay() {

@@ -15,7 +15,8 @@ namespace {
 // A newline, a terminal's escape sequences (C0 and C1), bytes that are no UTF-8, a letter
 // that is, and 120 KB of more.
 QByteArray hostile() {
-    return QByteArray("x\ny\x1b]0;owned\x07\xc2\x9b" "31m\xff\xfe\xc3\xa4") +
+    return QByteArray("x\ny\x1b]0;owned\x07\xc2\x9b"
+                      "31m\xff\xfe\xc3\xa4") +
            QByteArray(120 * 1024, 'z');
 }
 
@@ -55,14 +56,14 @@ void TestEchoedText::failureLineStaysOneSafeLine_data() {
     // Longer than a path may be: the system's own reason.
     QTest::newRow("TARVOS_COM3") << "/dev/" + hostile() << QByteArray() << com3
                                  << QByteArray("failed");
-    QTest::newRow("a TARVOS_SIM word") << QByteArray("sim") << "--" + hostile() << com3
-                                       << QByteArray("sim");
-    QTest::newRow("a TARVOS_SIM value") << QByteArray("sim") << "--adc2 " + hostile() << com3
-                                        << QByteArray("sim");
-    QTest::newRow("the --log file") << QByteArray("sim") << "--log /nonexistent/" + hostile()
-                                    << com3 << QByteArray("sim");
-    QTest::newRow("the settings text") << QByteArray() << QByteArray() << "COM3:" + hostile()
-                                       << QByteArray("setting");
+    QTest::newRow("a TARVOS_SIM word")
+        << QByteArray("sim") << "--" + hostile() << com3 << QByteArray("sim");
+    QTest::newRow("a TARVOS_SIM value")
+        << QByteArray("sim") << "--adc2 " + hostile() << com3 << QByteArray("sim");
+    QTest::newRow("the --log file")
+        << QByteArray("sim") << "--log /nonexistent/" + hostile() << com3 << QByteArray("sim");
+    QTest::newRow("the settings text")
+        << QByteArray() << QByteArray() << "COM3:" + hostile() << QByteArray("setting");
 }
 
 void TestEchoedText::failureLineStaysOneSafeLine() {
@@ -98,21 +99,20 @@ void TestEchoedText::quoting_data() {
                               << QByteArray("\"/dev/ttyUSB0\"");
     QTest::newRow("letters beyond ASCII") << QByteArray("/home/j\xc3\xb6rg/\xe2\x82\xac") << 120
                                           << QByteArray("\"/home/j\xc3\xb6rg/\xe2\x82\xac\"");
-    QTest::newRow("newline, tab, escape, DEL")
-        << QByteArray("a\nb\tc\x1b[2Jd\x7f") << 120
-        << QByteArray("\"a\\x0ab\\x09c\\x1b[2Jd\\x7f\"");
-    QTest::newRow("C1 control, as UTF-8") << QByteArray("a\xc2\x9b" "b") << 120
-                                          << QByteArray("\"a\\xc2\\x9bb\"");
-    QTest::newRow("bytes that are no UTF-8") << QByteArray("\xff\xfe") << 120
-                                             << QByteArray("\"\\xff\\xfe\"");
-    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << 120
-                                    << QByteArray("\"\\xc0\\xaf\"");
+    QTest::newRow("newline, tab, escape, DEL") << QByteArray("a\nb\tc\x1b[2Jd\x7f") << 120
+                                               << QByteArray("\"a\\x0ab\\x09c\\x1b[2Jd\\x7f\"");
+    QTest::newRow("C1 control, as UTF-8") << QByteArray("a\xc2\x9b"
+                                                        "b")
+                                          << 120 << QByteArray("\"a\\xc2\\x9bb\"");
+    QTest::newRow("bytes that are no UTF-8")
+        << QByteArray("\xff\xfe") << 120 << QByteArray("\"\\xff\\xfe\"");
+    QTest::newRow("overlong slash")
+        << QByteArray("\xc0\xaf") << 120 << QByteArray("\"\\xc0\\xaf\"");
     QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << 120
                                << QByteArray("\"\\xed\\xa0\\x80\"");
-    QTest::newRow("a sequence cut short") << QByteArray("a\xc3") << 120
-                                          << QByteArray("\"a\\xc3\"");
-    QTest::newRow("quote and backslash") << QByteArray("C:\\a\"b") << 120
-                                         << QByteArray("\"C:\\a\\x22b\"");
+    QTest::newRow("a sequence cut short") << QByteArray("a\xc3") << 120 << QByteArray("\"a\\xc3\"");
+    QTest::newRow("quote and backslash")
+        << QByteArray("C:\\a\"b") << 120 << QByteArray("\"C:\\a\\x22b\"");
     QTest::newRow("cut at the limit") << QByteArray("abcdef") << 4 << QByteArray("\"abcd\"...");
     QTest::newRow("cut before a letter, never inside")
         << QByteArray("a\xc3\xa4") << 2 << QByteArray("\"a\"...");

@@ -131,9 +131,9 @@ void TestPortMap::lines_data() {
     QTest::newRow("a path with a comment")
         << QByteArray("COM3 = /dev/ttyUSB0\t# the board") << 3 << "/dev/ttyUSB0"
         << "";
-    QTest::newRow("a # inside a path") << QByteArray("COM3 = /dev/serial/by-id/usb-a#1 ") << 3
-                                       << "/dev/serial/by-id/usb-a#1"
-                                       << "";
+    QTest::newRow("a # inside a path")
+        << QByteArray("COM3 = /dev/serial/by-id/usb-a#1 ") << 3 << "/dev/serial/by-id/usb-a#1"
+        << "";
     QTest::newRow("more than sim") << QByteArray("COM3 = Simulator") << 0 << ""
                                    << "the device of COM3 must be an absolute path or sim";
     QTest::newRow("only a comment after =") << QByteArray("COM3 = # later") << 0 << ""
@@ -298,9 +298,9 @@ void TestPortMap::deviceFromMapIsQuoted() {
     StderrCapture capture;
     QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(0));
     const QByteArray err = capture.finish();
-    QVERIFY2(err.startsWith(
-                 "tarvos: cannot open COM5 (\"/nonexistent/a\\x22b\\c\xc3\xa4\", named by "),
-             err.constData());
+    QVERIFY2(
+        err.startsWith("tarvos: cannot open COM5 (\"/nonexistent/a\\x22b\\c\xc3\xa4\", named by "),
+        err.constData());
 }
 
 void TestPortMap::userMapPath_data() {
@@ -360,10 +360,10 @@ void TestPortMap::firstMatchWins_data() {
         << false << QByteArray("# mine\nCOM5 = ttyUSB0\n") << true << "skipped";
     QTest::newRow("a bad line over the default")
         << false << QByteArray("# mine\nCOM5 = Simulator\n") << false << "skipped";
-    QTest::newRow("a good line after a bad one") << false << QByteArray("COM5 = x\n" + toB)
-                                                 << true << "b";
-    QTest::newRow("a bad line for another port") << false << QByteArray("COM6 = x\n") << true
-                                                 << "a";
+    QTest::newRow("a good line after a bad one")
+        << false << QByteArray("COM5 = x\n" + toB) << true << "b";
+    QTest::newRow("a bad line for another port")
+        << false << QByteArray("COM6 = x\n") << true << "a";
     QTest::newRow("variable over a bad line") << true << QByteArray("COM5 = x\n") << false << "a";
 }
 

@@ -127,35 +127,48 @@ void TestPortOpening::failureSaidInGermanWithTheLineBeneath_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kind"); // what the library's LASTREASON gives
     QTest::addColumn<QString>("plain");
-    QTest::newRow("absent") << "3" << "absent"
+    QTest::newRow("absent") << "3"
+                            << "absent"
                             << "An COM3 ist kein Gerät angeschlossen. Stecken Sie den USB-Adapter "
                                "ein oder wählen Sie eine andere Nummer.";
     QTest::newRow("busy, by a program seen")
-        << "3" << "busy cutecom" << "COM3 wird von »cutecom« benutzt. Schließen Sie das Programm.";
+        << "3"
+        << "busy cutecom"
+        << "COM3 wird von »cutecom« benutzt. Schließen Sie das Programm.";
     QTest::newRow("busy, by a program not seen")
-        << "3" << "busy"
+        << "3"
+        << "busy"
         << "COM3 wird von einem anderen Programm benutzt. Schließen Sie das Programm.";
     QTest::newRow("denied, a group would do")
-        << "3" << "denied dialout"
+        << "3"
+        << "denied dialout"
         << "Sie dürfen COM3 nicht öffnen. Nehmen Sie Ihr Benutzerkonto in die Gruppe »dialout« "
            "auf und melden Sie sich neu an.";
     QTest::newRow("denied, no group would do")
-        << "3" << "denied"
+        << "3"
+        << "denied"
         << "Sie dürfen COM3 nicht öffnen. Wer den Rechner betreut, kann Ihnen das Recht dazu "
            "geben.";
     QTest::newRow("not a serial port")
-        << "3" << "notserial" << "COM3 ist keine serielle Schnittstelle. Wählen Sie eine andere Nummer.";
+        << "3"
+        << "notserial"
+        << "COM3 ist keine serielle Schnittstelle. Wählen Sie eine andere Nummer.";
     QTest::newRow("map line, a colon in the folder")
-        << "3" << "mapline /home/a:b/.config/tarvos/ports:7"
+        << "3"
+        << "mapline /home/a:b/.config/tarvos/ports:7"
         << "Die Zeile 7 für COM3 in der Portliste /home/a:b/.config/tarvos/ports ist fehlerhaft "
            "und wurde übersprungen. Berichtigen Sie diese Zeile.";
     QTest::newRow("simulated board")
-        << "3" << "sim"
+        << "3"
+        << "sim"
         << "Die simulierte Platine an COM3 kann nicht starten. Berichtigen oder entfernen Sie die "
            "Einstellung TARVOS_SIM.";
-    QTest::newRow("COM typed before the number") << "COM3" << "number"
-                                                 << "Bitte nur die Nummer eingeben, z. B. 3 statt COM3.";
-    QTest::newRow("no number") << "x" << "number"
+    QTest::newRow("COM typed before the number")
+        << "COM3"
+        << "number"
+        << "Bitte nur die Nummer eingeben, z. B. 3 statt COM3.";
+    QTest::newRow("no number") << "x"
+                               << "number"
                                << "»x« ist keine Schnittstellennummer von 1 bis 255. Bitte nur die "
                                   "Nummer eingeben, z. B. 3.";
     QTest::newRow("long text with an escape, cut")
@@ -163,10 +176,15 @@ void TestPortOpening::failureSaidInGermanWithTheLineBeneath_data() {
         << QStringLiteral("»\uFFFD[2J") + QString(20, QLatin1Char('9')) +
                QStringLiteral("\u2026« ist keine Schnittstellennummer von 1 bis 255. Bitte nur "
                               "die Nummer eingeben, z. B. 3.");
-    QTest::newRow("failed") << "3" << "failed" << "COM3 lässt sich nicht öffnen.";
-    QTest::newRow("a word of a newer library") << "3" << "unheard-of detail"
+    QTest::newRow("failed") << "3"
+                            << "failed"
+                            << "COM3 lässt sich nicht öffnen.";
+    QTest::newRow("a word of a newer library") << "3"
+                                               << "unheard-of detail"
                                                << "COM3 lässt sich nicht öffnen.";
-    QTest::newRow("a library that names no kind") << "3" << "" << "COM3 lässt sich nicht öffnen.";
+    QTest::newRow("a library that names no kind") << "3"
+                                                  << ""
+                                                  << "COM3 lässt sich nicht öffnen.";
 }
 
 void TestPortOpening::failureSaidInGermanWithTheLineBeneath() {

@@ -53,8 +53,8 @@ void TestReason::reasonBeneathTheMessage_data() {
         QStringLiteral("»%1« ist keine Schnittstellennummer von 1 bis 255. Bitte nur die "
                        "Nummer eingeben, z. B. 3.");
 #ifdef TINY13_WITHOUT_LASTERROR
-    QTest::newRow("older library") << "3" << nothing << "COM3 lässt sich nicht öffnen."
-                                   << QStringList();
+    QTest::newRow("older library")
+        << "3" << nothing << "COM3 lässt sich nicht öffnen." << QStringList();
 #else
     const QString absent = QStringLiteral("An COM200 ist kein Gerät angeschlossen. Stecken Sie "
                                           "den USB-Adapter ein oder wählen Sie eine andere "
@@ -66,10 +66,10 @@ void TestReason::reasonBeneathTheMessage_data() {
 #else
     QTest::newRow("no such port") << "200" << nothing << absent
                                   << QStringList{"cannot open COM200", "/dev/ttyS199"};
-    QTest::newRow("port in use")
-        << "7" << int(Setup::PortHeldByAnotherProgram)
-        << "COM7 wird von »sleep« benutzt. Schließen Sie das Programm."
-        << QStringList{"cannot open COM7", "in use by another program: sleep (process "};
+    QTest::newRow("port in use") << "7" << int(Setup::PortHeldByAnotherProgram)
+                                 << "COM7 wird von »sleep« benutzt. Schließen Sie das Programm."
+                                 << QStringList{"cannot open COM7",
+                                                "in use by another program: sleep (process "};
     QTest::newRow("map line skipped")
         << "4" << int(Setup::BadMapLine)
         << "Die Zeile 2 für COM4 in der Portliste %1 ist fehlerhaft und wurde übersprungen. "

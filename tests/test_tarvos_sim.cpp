@@ -318,7 +318,8 @@ void TestTarvosSim::clearBufferKeepsWhatIsStillOnTheLine() {
 void TestTarvosSim::badOptionsRefuseTheOpen_data() {
     QTest::addColumn<QByteArray>("options");
     QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("unknown option") << QByteArray("--nope") << QByteArray("unknown option \"--nope\"");
+    QTest::newRow("unknown option")
+        << QByteArray("--nope") << QByteArray("unknown option \"--nope\"");
     QTest::newRow("not a number") << QByteArray("--adc2 x") << QByteArray("bad value --adc2 \"x\"");
     QTest::newRow("out of range") << QByteArray("--adc3 70000") << QByteArray("bad value");
     QTest::newRow("missing value") << QByteArray("--freq") << QByteArray("--freq needs a value");
