@@ -5,7 +5,6 @@
 #include "measurementcycle.h"
 #include "module1.h"
 #include "numtext.h"
-#include "panelhistory.h"
 #include "portfailure.h"
 #include "portopening.h"
 #include "scrollbar.h"
@@ -13,7 +12,6 @@
 #include "twips.h"
 
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -107,7 +105,6 @@ Form1::Form1(QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
 
     buildLayout();
-    m_history = new PanelHistory(this);
 
     connect(m_Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(m_HScroll1, &ScrollBar::changed, this, &Form1::HScroll1_Change);
@@ -227,15 +224,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void Form1::closeEvent(QCloseEvent *event) {
-    m_history->shutDown();
     Form_Unload();
     event->accept();
-}
-
-// Reached from the background, the labels and the bar; the text boxes and scroll bars keep
-// their own menus.
-void Form1::contextMenuEvent(QContextMenuEvent *event) {
-    m_history->showContextMenu(event->globalPos());
 }
 
 void Form1::Command1_Click() {
@@ -285,7 +275,7 @@ void Form1::Timer1_Timer() {
     out.barWidth = [this](double twips) {
         m_Shape2->resize(twipsToPixels(twips), m_Shape2->height());
     };
-    out.readings = [this](const TickReadings &r) { m_history->record(r, m_values.pwmvalue); };
-    measurementTick(m_HScroll2->value(), m_Shape1->width() * kTwipsPerPixel, m_values.adc3value,
-                    out);
+    const TickReadings readings = measurementTick(
+        m_HScroll2->value(), m_Shape1->width() * kTwipsPerPixel, m_values.adc3value, out);
+    emit measured(readings, m_values.pwmvalue);
 }
