@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "portmap.h"
 
+#include "safetext.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem,
         return std::nullopt;
     }
     if (number == 0) {
-        problem = "\"" + std::string(name) + "\" is not COM1 to COM255";
+        problem = safetext::quoted(name) + " is not COM1 to COM255";
         return std::nullopt;
     }
     std::string_view device = line.substr(equals + 1);

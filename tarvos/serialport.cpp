@@ -41,8 +41,10 @@ void tellFailure(const std::string &reason, std::string_view kind, std::string_v
     Failure &last = lastOpen();
     last.line = oneLine(reason);
     last.kind = std::string(kind);
-    if (!detail.empty())
-        last.kind += " " + oneLine(detail, 1024);
+    if (!detail.empty()) {
+        last.kind += ' ';
+        last.kind += oneLine(detail, 1024);
+    }
     std::fprintf(stderr, "tarvos: %s\n", last.line.c_str());
 }
 

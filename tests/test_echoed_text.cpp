@@ -13,11 +13,21 @@
 namespace {
 
 // A newline, a terminal's escape sequences (C0 and C1), bytes that are no UTF-8, a letter
-// that is, and 120 KB of more.
+// that is, and 120 KB of more (on Windows 20 KB: a variable holds at most 32767 characters).
 QByteArray hostile() {
+#ifdef Q_OS_WIN
+    constexpr int kMore = 20 * 1024;
+#else
+    constexpr int kMore = 120 * 1024;
+#endif
     return QByteArray("x\ny\x1b]0;owned\x07\xc2\x9b"
                       "31m\xff\xfe\xc3\xa4") +
-           QByteArray(120 * 1024, 'z');
+           QByteArray(kMore, 'z');
+}
+
+// Standard error as written; Windows' text mode ends its lines with CR LF.
+QByteArray lines(QByteArray said) {
+    return said.replace("\r\n", "\n");
 }
 
 bool validUtf8(const QByteArray &text) {
@@ -85,8 +95,13 @@ void TestEchoedText::failureLineStaysOneSafeLine() {
     QVERIFY2(validUtf8(line), line.left(200));
     QVERIFY2(!hasControlCharacter(line), line.left(200));
     // Standard error has that line and nothing else.
-    QCOMPARE(said, "tarvos: " + line + "\n");
-    // The letter that is UTF-8 passes as it is; what a terminal would act on does not.
+    QCOMPARE(lines(said), "tarvos: " + line + "\n");
+    // The letter that is UTF-8 passes as it is; what a terminal would act on does not. (On
+    // Windows a variable reaches the library in the ANSI code page, not byte for byte.)
+#ifdef Q_OS_WIN
+    if (!device.isEmpty() || !sim.isEmpty())
+        return;
+#endif
     QVERIFY2(line.contains("\\x0ay\\x1b]0;owned\\x07\\xc2\\x9b31m\\xff\\xfe\xc3\xa4"),
              line.left(200));
 }

@@ -109,7 +109,8 @@ void TestPortOpening::textWithNulOpensNothing() {
     int failures = 0;
     StderrCapture capture;
     const Calls seen = press(pasted, &failures);
-    const QByteArray said = capture.finish();
+    // Windows' text mode ends its lines with CR LF.
+    const QByteArray said = capture.finish().replace("\r\n", "\n");
     QCOMPARE(seen, concat({"CLOSECOM", "-> message"}, kStartAfterOpen));
     QCOMPARE(failures, 1);
     // Said as the library says its reasons, the NUL shown by its code.

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +105,9 @@ void TestReason::reasonBeneathTheMessage() {
     QFETCH(int, setup);
     QFETCH(QString, plain);
     QFETCH(QStringList, technical);
+#ifdef Q_OS_WIN
+    Q_UNUSED(setup); // each setup of its own is a Linux one
+#endif
 #ifdef TINY13_WITHOUT_LASTERROR
     fake::reset();
     fake::setOpenResult(0);
@@ -151,7 +155,8 @@ void TestReason::reasonBeneathTheMessage() {
     StderrCapture capture;
     QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
     QTRY_COMPARE(closer.texts(), QStringList{"Schnittstelle nicht verfügbar"});
-    const QByteArray said = capture.finish();
+    // Windows' text mode ends its lines with CR LF.
+    const QByteArray said = capture.finish().replace("\r\n", "\n");
     QCOMPARE(closer.titles(), QStringList{"Tiny13 Panel"});
     // One answer, OK; the details bring their own toggle.
     QCOMPARE(closer.answerCounts(), QList<qsizetype>{1});
