@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the panel against tiny13-sim: tick time against the line's limit, the PWM path,
 // idle cost, the timer's period, and a soak. Prints one table.
-// Usage: bench_panel [--quick] [--history]
+// Usage: bench_panel [--quick] [--history | --saving]
 #include "attachhistory.h"
 #include "clocks.h"
 #include "form1.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
+#include "historycsv.h"
+#include "historyticks.h"
 #include "historywindow.h"
 #include "measurementcycle.h"
 #include "module1.h"
@@ -61,6 +63,16 @@ long currentRssKb() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The resident size's high-water mark since the last reset through /proc/self/clear_refs
+// (getrusage keeps the peak of threads that ended before it).
+long residentPeakKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -314,6 +326,69 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
         row("history: one paint of the chart", config, QString("%1 ms").arg(paintMs, 0, 'f', 2));
 }
 
+// "Daten speichern…" of a month of ticks (30 days, 2,356,350 ticks): the longest the window
+// thread waits between two events while it runs (a 1 ms timer's gaps), and the memory it adds
+// at its peak (the kernel's high-water mark, reset before). Beside it the way it was: the
+// whole file built in one buffer on the window thread.
+void savingData(int days) {
+    const int ticks = days * 78545;
+    HistoryStore store;
+    for (int i = 0; i < ticks; ++i)
+        store.append(sessionTick(i));
+    HistoryWindow window(store);
+    QTemporaryDir folder;
+    const QString config = QString("%1 days, %2 ticks").arg(days).arg(ticks);
+    const QString path = folder.filePath("verlauf.csv");
+    // The peak resident size from here on ("5": reset the high-water mark to the current size).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = currentRssKb();
+    double last = steadyMs();
+    double worstGap = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double now = steadyMs();
+        worstGap = std::max(worstGap, now - last);
+        last = now;
+    });
+    probe.start(1ms);
+    QTest::qWait(50);
+    worstGap = 0;
+    const double t0 = steadyMs();
+    last = t0;
+    QString error;
+    const bool saved = window.saveData(path, &error);
+    const double took = steadyMs() - t0;
+    probe.stop();
+    const long extraKb = residentPeakKb() - before;
+    row("save data: window thread's worst wait", qPrintable(config),
+        saved ? QString("%1 ms (the save %2 s, %3 MB)")
+                    .arg(worstGap, 0, 'f', 1)
+                    .arg(took / 1000, 0, 'f', 1)
+                    .arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 0)
+              : "failed: " + error,
+        "<= 50 ms");
+    row("save data: extra peak memory", qPrintable(config),
+        QString("%1 MiB").arg(double(extraKb) / 1024, 0, 'f', 1), "<= 32 MiB");
+    QFile::remove(path);
+
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before2 = currentRssKb();
+    const double b0 = steadyMs();
+    {
+        QByteArray bytes = historycsv::fileStart();
+        for (const HistoryTick &t : store.ticks())
+            bytes += historycsv::row(t, 0);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    row("save data, one buffer (before)", qPrintable(config),
+        QString("window thread blocked %1 s, %2 MiB extra")
+            .arg((steadyMs() - b0) / 1000, 0, 'f', 1)
+            .arg(double(residentPeakKb() - before2) / 1024, 0, 'f', 0));
+}
+
 // A tick runner in a process of its own: the panel's own code, or a peer.
 struct Runner {
     const char *name;
@@ -558,6 +633,10 @@ int main(int argc, char *argv[]) {
         historyRows();
         return 0;
     }
+    if (app.arguments().contains("--saving")) { // these rows alone
+        savingData(quick ? 7 : 30);
+        return 0;
+    }
     const int ticks = quick ? 60 : 300;
     sideBySide(quick ? 2 : 5, quick ? 30 : 100);
     inLibraryBoard(quick ? 2 : 5, quick ? 30 : 100);
@@ -576,6 +655,7 @@ int main(int argc, char *argv[]) {
     idleAndTimer("precise timer, silent", {"--silent"}, quick ? 12s : 60s, Qt::PreciseTimer, false);
 
     historyRows();
+    savingData(quick ? 7 : 30);
 
     soak(quick ? 2000 : 20000);
     return 0;

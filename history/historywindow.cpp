@@ -2,16 +2,18 @@
 #include "historywindow.h"
 
 #include "historychartwidget.h"
-#include "historycsv.h"
+#include "historysaving.h"
 #include "savepath.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -117,22 +119,48 @@ bool HistoryWindow::saveImage(const QString &path, QString *error) {
 }
 
 bool HistoryWindow::saveData(const QString &path, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto refuse = [error](const QString &why) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
-    }
-    const std::int64_t origin = m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
-    QByteArray bytes = historycsv::fileStart();
-    for (const HistoryTick &t : m_store.ticks())
-        bytes += historycsv::row(t, origin);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    };
+    // Saving renames a new file over the name: the recording would lose its file.
+    if (m_isRecordingFile && m_isRecordingFile(path))
+        return refuse(QStringLiteral("in diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                     "einen anderen Namen wählen"));
+    HistorySaving saving(m_store, path);
+    QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
+                             QStringLiteral("Abbrechen"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("savingData"));
+    progress.setWindowTitle(kSaveData);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    QEventLoop loop;
+    bool saved = false;
+    QString why;
+    connect(&saving, &HistorySaving::progressed, &progress,
+            [&progress](std::size_t done, std::size_t total) {
+                progress.setValue(total ? int(done * 1000 / total) : 1000);
+            });
+    connect(&progress, &QProgressDialog::canceled, &saving, &HistorySaving::cancel);
+    connect(&saving, &HistorySaving::finished, &loop, [&](bool ok, const QString &error) {
+        saved = ok;
+        why = error;
+        loop.quit();
+    });
+    saving.start();
+    // The panel goes on ticking meanwhile.
+    loop.exec();
+    if (!saved)
+        return refuse(why);
     return true;
+}
+
+void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile) {
+    m_isRecordingFile = std::move(isRecordingFile);
 }
 
 void HistoryWindow::askAndSaveImage() {
@@ -153,7 +181,8 @@ void HistoryWindow::askAndSaveData() {
         suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
         QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
     QString error;
-    if (!path.isEmpty() && !saveData(path, &error))
+    // Cancelled: no reason, no message.
+    if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
         QMessageBox::warning(this, kSaveData,
                              QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));

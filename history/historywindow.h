@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class HistoryChartWidget;
 class QBoxLayout;
 class QComboBox;
@@ -18,9 +20,14 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(const HistoryStore &store, QWidget *parent = nullptr);
 
-    // Writes the chart as it stands / the whole session; false (with `error`) on failure.
+    // Writes the chart as it stands; false (with `error`) on failure.
     bool saveImage(const QString &path, QString *error = nullptr);
+    // Writes the whole session on a thread of its own, showing its progress (a dialog that can
+    // cancel it) while the panel ticks on; returns when it is done. False on failure (with
+    // `error`) or when cancelled (with `error` empty).
     bool saveData(const QString &path, QString *error = nullptr);
+    // Tells the file a recording writes, which "Daten speichern…" leaves alone.
+    void setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile);
     HistoryChartWidget *chart() const { return m_chart; }
     // Room for what others add: a line above the chart, a control at the end of the buttons.
     void addBanner(QWidget *banner);
@@ -37,6 +44,7 @@ private:
     QComboBox *m_span = nullptr;
     QPushButton *m_saveImage = nullptr;
     QPushButton *m_saveData = nullptr;
+    std::function<bool(const QString &)> m_isRecordingFile;
     QBoxLayout *m_layout = nullptr;
     QBoxLayout *m_buttons = nullptr;
 };

@@ -374,7 +374,7 @@ void TestHistory::backgroundRecordingReportsAFailureOnce() {
     QVERIFY(rec.start(folder + QStringLiteral("/a.csv"), 0, nullptr));
     const HistoryStore store = runTable();
     rec.append(store.ticks()[0]);
-    rec.stop(); // waits for the row
+    QVERIFY(rec.finish(std::chrono::seconds(5)).empty()); // the row is written
     QVERIFY(rec.start(folder + QStringLiteral("/b.csv"), 0, nullptr));
     QVERIFY(QDir(folder).removeRecursively());
     for (const HistoryTick &t : store.ticks())
@@ -388,7 +388,7 @@ void TestHistory::backgroundRecordingReportsAFailureOnce() {
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(rec.start(folder + QStringLiteral("/c.csv"), 0, nullptr));
     rec.append(store.ticks()[0]);
-    rec.stop();
+    QVERIFY(rec.finish(std::chrono::seconds(5)).empty());
     QFile file(folder + QStringLiteral("/c.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), historycsv::fileStart() + historycsv::row(store.ticks()[0], 0));

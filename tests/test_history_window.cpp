@@ -249,6 +249,8 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     QVERIFY(QTest::qWaitFor([&] { return !history->recording(); }, 2000));
     QCOMPARE(history->recordingAction()->text(), QStringLiteral("Aufzeichnung starten…"));
 
+    // Ending returns at once; the rows queued before still reach the file.
+    QVERIFY(QTest::qWaitFor([&] { return csvRows(path).size() == shown.size(); }, 2000));
     const QList<QStringList> rows = csvRows(path);
     QCOMPARE(rows.size(), shown.size());
     for (int i = 0; i < rows.size(); ++i) {
