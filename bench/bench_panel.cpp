@@ -2,13 +2,14 @@
 // Benchmarks of the panel against tiny13-sim: tick time against the line's limit, the PWM path,
 // idle cost, the timer's period, and a soak. Prints one table.
 // Usage: bench_panel [--quick] [--history]
+#include "attachhistory.h"
 #include "clocks.h"
 #include "form1.h"
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historywindow.h"
 #include "measurementcycle.h"
 #include "module1.h"
-#include "panelhistory.h"
 #include "portopening.h"
 #include "referenceboard.h"
 #include "simprocess.h"
@@ -115,6 +116,7 @@ void pwmPath(const char *config, const QStringList &simArgs, int samples) {
     SimProcess sim(simArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
+    attachHistory(form); // the window as the program runs it
     form.show();
     QTest::mouseClick(form.findChild<QPushButton *>("Command1"), Qt::LeftButton);
     form.findChild<QTimer *>("Timer1")->stop(); // measure the PWM path alone
@@ -180,6 +182,7 @@ void idleAndTimer(const char *config, const QStringList &simArgs, std::chrono::s
     SimProcess sim(simArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
+    attachHistory(form);
     form.show();
     form.findChild<QTimer *>("Timer1")->setTimerType(timerType);
     const auto [cpu, wall] = pollFor(form, span);
@@ -235,8 +238,8 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
     SimProcess sim(reference::kSimArgs);
     qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
     Form1 form;
+    HistoryController *history = attachHistory(form);
     form.show();
-    PanelHistory *history = form.history();
     const int kDay = day ? 78545 : 0;
     const std::int64_t now = history->sessionMs();
     const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();

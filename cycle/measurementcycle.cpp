@@ -26,38 +26,34 @@ QString volttext(double volts, const QLocale &locale) {
     return QLatin1Char(' ') + voltnumber(volts, locale.decimalPoint()) + QStringLiteral(" V   ");
 }
 
-void measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,
-                     const TickOutputs &out) {
+TickReadings measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,
+                             const TickOutputs &out) {
     Module1::CLEARBUFFER();
     TickReadings readings;
     readings.sensitivity = sensitivity;
-    auto keep = [](std::int32_t reading) {
-        return board::lastReplyComplete() ? std::optional(reading) : std::nullopt;
-    };
+    auto keep = [](board::Reading r) { return r.complete ? std::optional(r.value) : std::nullopt; };
 
-    const std::int32_t adc2 = board::ADC2();
+    const board::Reading adc2 = board::adc2Reading();
     readings.adc2 = keep(adc2);
-    const double u2 = readingVolts(adc2);
+    const double u2 = readingVolts(adc2.value);
     out.text2(volttext(u2));
 
-    const std::int32_t adc3 = board::ADC3(adc3value);
+    const board::Reading adc3 = board::adc3Reading(adc3value);
     readings.adc3 = keep(adc3);
-    const double u3 = readingVolts(adc3) * sensitivity;
+    const double u3 = readingVolts(adc3.value) * sensitivity;
     out.text3(volttext(u3));
 
     // The board is asked for the frequency twice; the second answer is the one shown. It is
     // kept only when the first came in full too: else a late byte may have shifted it.
-    board::freq();
-    const bool firstFreqComplete = board::lastReplyComplete();
-    const std::int32_t f = board::freq();
+    const bool firstFreqComplete = board::freqReading().complete;
+    const board::Reading f = board::freqReading();
     if (firstFreqComplete)
         readings.freq = keep(f);
-    out.text5(numtext(f) + QStringLiteral(" kHz"));
+    out.text5(numtext(f.value) + QStringLiteral(" kHz"));
 
     if (adc3value > 0)
         adc3value = saturateToInt16(std::int64_t{adc3value} * sensitivity);
     if (frameWidthTwips > adc3value)
         out.barWidth(std::max(0.0, adc3value * kBarTwipsPerCount));
-    if (out.readings)
-        out.readings(readings);
+    return readings;
 }

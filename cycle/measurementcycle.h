@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The measurement cycle: one tick of the board's readings to the readout texts and the bar, and
+// the readings it returns.
+
 #include <QLocale>
 #include <QString>
 
@@ -27,19 +30,19 @@ struct TickReadings {
     int sensitivity = 1;
 };
 
-// Where one tick hands its results, each the moment it is known: the text of Text2 is in place
+// Where one tick hands its readouts, each the moment it is known: the text of Text2 is in place
 // before the ADC3 exchange starts, that of Text3 before the frequency is asked for, then Text5,
-// and last the bar. That order on the window is why the tick hands over through callbacks and
-// does not return its results at the end.
+// and last the bar. That order on the window is why the tick hands them over through callbacks
+// and does not return them at the end.
 struct TickOutputs {
-    std::function<void(const QString &)> text2;         // ADC2 voltage
-    std::function<void(const QString &)> text3;         // ADC3 voltage times the sensitivity
-    std::function<void(const QString &)> text5;         // frequency
-    std::function<void(double twips)> barWidth;         // only when the bar changes
-    std::function<void(const TickReadings &)> readings; // optional; last, after the line's work
+    std::function<void(const QString &)> text2; // ADC2 voltage
+    std::function<void(const QString &)> text3; // ADC3 voltage times the sensitivity
+    std::function<void(const QString &)> text5; // frequency
+    std::function<void(double twips)> barWidth; // only when the bar changes
 };
 
 // One poll of the board: ADC2, ADC3, the frequency twice (the first answer dropped), then the
 // bar. adc3value is rewritten with the new reading and scaled by the sensitivity in place.
-void measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,
-                     const TickOutputs &out);
+// Returns the tick's readings once its line work and its readouts are done.
+TickReadings measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,
+                             const TickOutputs &out);

@@ -101,7 +101,7 @@ void HistoryChartWidget::scrollTo(std::int64_t endMs) {
     emit viewChanged();
 }
 
-void HistoryChartWidget::ticked() {
+void HistoryChartWidget::showNewTicks() {
     if (m_follow || m_spanMs == 0)
         update();
     emit viewChanged();

@@ -25,8 +25,8 @@ public:
     TimeRange visibleRange() const;
     // The session so far, on its clock.
     TimeRange sessionRange() const;
-    // New ticks were stored.
-    void ticked();
+    // Shows the ticks stored since: redrawn when they are in view.
+    void showNewTicks();
 
     static QRectF laneRect(QRectF plot, int lane);
     QRectF plotRect() const;

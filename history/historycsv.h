@@ -11,6 +11,9 @@
 #include "historystore.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <QTimeZone>
 
 #include <cstdint>
@@ -23,5 +26,21 @@ QByteArray fileStart();
 // the tick's system clock in `zone`. Readings that did not arrive are empty fields.
 QByteArray row(const HistoryTick &tick, std::int64_t originMs,
                const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// The column names, in their order.
+const QStringList &columnNames();
+
+// The line of column names as fileStart() writes it, without the byte order mark and line end.
+QString columnLine();
+
+// A row read back. `misfit` is empty when the line is exactly what row() writes for `tick`
+// (whose session time is then the row's seconds, from 0); otherwise it says in German where the
+// line departs from that, naming the column.
+struct ReadRow {
+    HistoryTick tick;
+    QString misfit;
+};
+// Reads one line without its line end, the date and time as local times in `zone`.
+ReadRow readRow(QStringView line, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 } // namespace historycsv

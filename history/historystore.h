@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The history's model: one tick as it is kept, and the store of every tick of the session.
+
 #include "measurementcycle.h"
 
 #include <cstddef>

@@ -3,9 +3,9 @@
 
 #include "historychartwidget.h"
 #include "historycsv.h"
+#include "savepath.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,15 +23,6 @@ const QString kSaveImage = QStringLiteral("Bild speichern…");
 const QString kSaveData = QStringLiteral("Daten speichern…");
 
 } // namespace
-
-QString suggestedSavePath(const QString &prefix, const QString &suffix) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString folder =
-        !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
-    return QDir(folder).filePath(
-        prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
-        suffix);
-}
 
 HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     : QWidget(parent, Qt::Window), m_store(store) {
@@ -61,13 +51,13 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     m_saveData = new QPushButton(kSaveData, this);
     m_saveData->setObjectName(QStringLiteral("saveData"));
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = m_buttons = new QHBoxLayout;
     buttons->addWidget(spanLabel);
     buttons->addWidget(m_span);
     buttons->addStretch(1);
     buttons->addWidget(m_saveImage);
     buttons->addWidget(m_saveData);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = m_layout = new QVBoxLayout(this);
     layout->addWidget(m_chart, 1);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
@@ -88,8 +78,12 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     updateScrollBar();
 }
 
-void HistoryWindow::ticked() {
-    m_chart->ticked();
+void HistoryWindow::addBanner(QWidget *banner) {
+    m_layout->insertWidget(0, banner);
+}
+
+void HistoryWindow::addTool(QWidget *tool) {
+    m_buttons->addWidget(tool);
 }
 
 void HistoryWindow::updateScrollBar() {

@@ -6,11 +6,7 @@
 #include <QWidget>
 
 class HistoryChartWidget;
-
-// A file name for a save dialog: the prefix, the date and time, the suffix, in the user's
-// documents folder (the home folder when there is none).
-QString suggestedSavePath(const QString &prefix, const QString &suffix);
-
+class QBoxLayout;
 class QComboBox;
 class QPushButton;
 class QScrollBar;
@@ -22,12 +18,13 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(const HistoryStore &store, QWidget *parent = nullptr);
 
-    // New ticks were stored.
-    void ticked();
     // Writes the chart as it stands / the whole session; false (with `error`) on failure.
     bool saveImage(const QString &path, QString *error = nullptr);
     bool saveData(const QString &path, QString *error = nullptr);
     HistoryChartWidget *chart() const { return m_chart; }
+    // Room for what others add: a line above the chart, a control at the end of the buttons.
+    void addBanner(QWidget *banner);
+    void addTool(QWidget *tool);
 
 private:
     void updateScrollBar();
@@ -40,4 +37,6 @@ private:
     QComboBox *m_span = nullptr;
     QPushButton *m_saveImage = nullptr;
     QPushButton *m_saveData = nullptr;
+    QBoxLayout *m_layout = nullptr;
+    QBoxLayout *m_buttons = nullptr;
 };

@@ -10,8 +10,6 @@
 namespace board {
 namespace {
 
-bool g_lastReplyComplete = true;
-
 // One reply byte, noting whether it arrived.
 std::int32_t replyByte(bool &complete) {
     const std::int32_t value = Module1::READBYTE();
@@ -22,7 +20,7 @@ std::int32_t replyByte(bool &complete) {
 
 // RTS, the command byte, then its reply: the reading, and the bytes after it taken off the line
 // before the next command.
-std::int32_t reading(const boardwire::Command &command) {
+Reading reading(const boardwire::Command &command) {
     Module1::RTS(command.rts ? 1 : 0);
     Module1::SENDBYTE(command.byte);
     bool complete = true;
@@ -30,34 +28,41 @@ std::int32_t reading(const boardwire::Command &command) {
     const std::int32_t low = replyByte(complete);
     for (int i = boardwire::kReadingBytes; i < command.replyBytes; ++i)
         replyByte(complete);
-    g_lastReplyComplete = complete;
-    return high * 256 + low;
+    return {high * 256 + low, complete};
 }
 
 } // namespace
 
-std::int32_t ADC2() {
+Reading adc2Reading() {
     return reading(boardwire::kAdc2);
 }
 
+Reading adc3Reading(std::int16_t &adc3value) {
+    const Reading r = reading(boardwire::kAdc3);
+    adc3value = saturateToInt16(r.value);
+    return r;
+}
+
+Reading freqReading() {
+    return reading(boardwire::kFreq);
+}
+
+std::int32_t ADC2() {
+    return adc2Reading().value;
+}
+
 std::int32_t ADC3(std::int16_t &adc3value) {
-    const std::int32_t value = reading(boardwire::kAdc3);
-    adc3value = saturateToInt16(value);
-    return value;
+    return adc3Reading(adc3value).value;
 }
 
 std::int32_t freq() {
-    return reading(boardwire::kFreq);
+    return freqReading().value;
 }
 
 void PWM(int setting) {
     Module1::RTS(boardwire::kPwm.rts ? 1 : 0);
     Module1::SENDBYTE(boardwire::kPwm.byte);
     Module1::SENDBYTE(saturateToInt16(setting));
-}
-
-bool lastReplyComplete() {
-    return g_lastReplyComplete;
 }
 
 void start() {

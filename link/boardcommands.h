@@ -21,9 +21,15 @@ void PWM(int setting);
 // comes back.
 void start();
 
-// Whether every byte of the last ADC2, ADC3 or freq reply arrived (READBYTE gave 0 to 255).
-// A time-out's -1 enters the reading unchanged, so the number alone cannot tell a silent
-// board (high and low -1 give -257) or a half reply from a real reading.
-bool lastReplyComplete();
+// A reading with whether every byte of its reply arrived (READBYTE gave 0 to 255). A time-out's
+// -1 enters the value unchanged, so the number alone cannot tell a silent board (high and low
+// -1 give -257) or a half reply from a real reading. ADC2, ADC3 and freq give the value alone.
+struct Reading {
+    std::int32_t value = 0;
+    bool complete = false;
+};
+Reading adc2Reading();
+Reading adc3Reading(std::int16_t &adc3value);
+Reading freqReading();
 
 } // namespace board

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// "Open COM": the settings text from the port number box, the opening sequence, and the reason
+// shown when the port does not open.
+
 #include <QByteArray>
 #include <QString>
 

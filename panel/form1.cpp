@@ -5,14 +5,12 @@
 #include "measurementcycle.h"
 #include "module1.h"
 #include "numtext.h"
-#include "panelhistory.h"
 #include "portopening.h"
 #include "scrollbar.h"
 #include "shape.h"
 #include "twips.h"
 
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -106,7 +104,6 @@ Form1::Form1(QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
 
     buildLayout();
-    m_history = new PanelHistory(this);
 
     connect(m_Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(m_HScroll1, &ScrollBar::changed, this, &Form1::HScroll1_Change);
@@ -226,15 +223,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void Form1::closeEvent(QCloseEvent *event) {
-    m_history->shutDown();
     Form_Unload();
     event->accept();
-}
-
-// Reached from the background, the labels and the bar; the text boxes and scroll bars keep
-// their own menus.
-void Form1::contextMenuEvent(QContextMenuEvent *event) {
-    m_history->showContextMenu(event->globalPos());
 }
 
 void Form1::Command1_Click() {
@@ -280,7 +270,7 @@ void Form1::Timer1_Timer() {
     out.barWidth = [this](double twips) {
         m_Shape2->resize(twipsToPixels(twips), m_Shape2->height());
     };
-    out.readings = [this](const TickReadings &r) { m_history->record(r, m_values.pwmvalue); };
-    measurementTick(m_HScroll2->value(), m_Shape1->width() * kTwipsPerPixel, m_values.adc3value,
-                    out);
+    const TickReadings readings = measurementTick(
+        m_HScroll2->value(), m_Shape1->width() * kTwipsPerPixel, m_values.adc3value, out);
+    emit measured(readings, m_values.pwmvalue);
 }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The window Form1 and its window-level values.
+
+#include "measurementcycle.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -9,13 +13,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class PanelHistory;
 class QTimer;
 class ScrollBar;
 class Shape;
 
 // Values that live as long as the window.
-struct WindowValues {
+struct WindowLevelValues {
     std::optional<int> pwmvalue; // empty until the PWM scroll bar first changes
     std::int16_t adc3value = 0;
 };
@@ -27,12 +30,13 @@ class Form1 : public QWidget {
 public:
     explicit Form1(QWidget *parent = nullptr);
 
-    // The history of the readings, its window and the recording.
-    PanelHistory *history() const { return m_history; }
+signals:
+    // A tick's readings, with the PWM setting last sent, once the tick's line work and its
+    // readouts are done.
+    void measured(const TickReadings &readings, std::optional<int> pwmvalue);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -45,7 +49,7 @@ private:
     void HScroll2_Change();
     void Timer1_Timer();
 
-    WindowValues m_values;
+    WindowLevelValues m_values;
 
     QLineEdit *m_Text1 = nullptr;
     QLineEdit *m_Text2 = nullptr;
@@ -68,6 +72,5 @@ private:
     Shape *m_Line2 = nullptr;
     Shape *m_Line3 = nullptr;
     QTimer *m_Timer1 = nullptr;
-    PanelHistory *m_history = nullptr;
     bool m_unloaded = false;
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // tiny13-panel: the front panel of a Tiny13 board, one window, Form1, on the serial library.
+#include "attachhistory.h"
 #include "form1.h"
-#include "panelhistory.h"
+#include "historycontroller.h"
 #include "qttranslations.h"
 #include "twips.h"
 
@@ -10,25 +11,40 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include "runningpanel.h"
 #endif
 
 int main(int argc, char *argv[]) {
 #ifdef Q_OS_WIN
-    // Held until the process ends: the installer and the uninstaller look for it and refuse
+    // Held until the process ends: the setup and its uninstaller (RefuseWhileRunning in
+    // windows/tiny13-panel.nsi) and the MSI (windows/msicheck_win.cpp) look for it and refuse
     // to replace or remove a running panel.
     CreateMutexW(nullptr, FALSE, L"Tiny13PanelRunning");
 #endif
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
     installQtTranslations();
+    const bool historyAsked = app.arguments().contains(QStringLiteral("--history"));
+#ifndef Q_OS_WIN
+    // The desktop entry's "Verlauf" while a panel runs here: that panel shows its history.
+    RunningPanel running;
+    if (running.claim(QGuiApplication::platformName(), historyAsked) == RunningPanel::Claim::Asked)
+        return 0;
+#endif
 
     Form1 window;
+    HistoryController *history = attachHistory(window);
+#ifndef Q_OS_WIN
+    QObject::connect(&running, &RunningPanel::historyRequested, history,
+                     &HistoryController::openHistory);
+#endif
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().topLeft() +
                     QPoint(twipsToPixels(1590), twipsToPixels(1500)));
     window.show();
     // The desktop entry's "Verlauf" action: the history window beside the panel.
-    if (app.arguments().contains(QStringLiteral("--history")))
-        window.history()->openHistory();
+    if (historyAsked)
+        history->openHistory();
     return app.exec();
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The library's one serial port: the device a COM name stands for, and the port itself on the
+// system's backend.
+
 #include "settings.h"
 
 #include <array>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The settings text of OPENCOM ("COM3:9600,N,8,1") and the port numbers, parsed.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,8 +2,9 @@
 #pragma once
 
 // The whole panel in-process against tiny13-sim: the simulator started and reached as COM3,
-// Form1 shown, and "Open COM" pressed on request.
+// Form1 shown with its history attached as the program does, and "Open COM" pressed on request.
 
+#include "attachhistory.h"
 #include "form1.h"
 #include "referenceboard.h"
 #include "simprocess.h"
@@ -37,4 +38,5 @@ public:
 
     SimProcess sim;
     Form1 form;
+    HistoryController *history = attachHistory(form);
 };

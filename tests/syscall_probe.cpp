@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The panel's own serial work, for strace: the opening sequence, five ticks and the close
-// against the board that TARVOS_COM3 names. A marker (a failing access() of a path that says
-// what comes next) stands between the phases, so syscalls.sh can count each phase's calls.
+// The panel's own serial work, for strace (and for usbmon on a USB adapter): the opening
+// sequence, five ticks, one PWM setting and the close against the board that TARVOS_COM3 names. A
+// marker (a failing access() of a path that says what comes next) stands between the phases, so
+// syscalls.sh can count each phase's calls.
+#include "boardcommands.h"
 #include "measurementcycle.h"
 #include "module1.h"
 #include "portopening.h"
@@ -34,6 +36,8 @@ int main(int argc, char *argv[]) {
     out.barWidth = [](double) {};
     for (int i = 0; i < 5; ++i)
         measurementTick(1, 2505, adc3value, out);
+    mark("pwm");
+    board::PWM(100);
     mark("close");
     Module1::CLOSECOM();
     mark("end");

@@ -32,6 +32,7 @@ private slots:
     void noTickBeforeFirstPress();
     void openComAndFirstTick_data();
     void openComAndFirstTick();
+    void everyTickIsMeasured();
     void pwmScrollBarSendsTheSetting();
     void pwmAtMaximum();
     void pwmDragSendsOnceOnRelease();
@@ -141,6 +142,37 @@ void TestForm1::openComAndFirstTick() {
     const Calls calls = fake::calls();
     const Calls tail(calls.end() - static_cast<long>(kTickCalls.size()), calls.end());
     QCOMPARE(tail, kTickCalls);
+}
+
+void TestForm1::everyTickIsMeasured() {
+    struct Measured {
+        TickReadings readings;
+        std::optional<int> pwm;
+        QString text5; // as it stood at the hand-over
+    };
+    std::vector<Measured> got;
+    connect(m_form.get(), &Form1::measured, this,
+            [&](const TickReadings &r, std::optional<int> pwm) {
+                got.push_back({r, pwm, text("Text5")});
+            });
+    // A full tick before any PWM setting, then a silent board after one.
+    fake::queueReplies(tickReplies(1023, 512, 1234));
+    pressOpenCom();
+    QVERIFY(QTest::qWaitFor([&] { return got.size() == 1; }, 3000));
+    auto *pwm = child<QScrollBar>("HScroll1");
+    pwm->setFocus();
+    QTest::keyClick(pwm, Qt::Key_Right);
+    QVERIFY(QTest::qWaitFor([&] { return got.size() == 2; }, 3000));
+
+    QCOMPARE(got[0].readings.adc2, std::optional<std::int32_t>(1023));
+    QCOMPARE(got[0].readings.adc3, std::optional<std::int32_t>(512));
+    QCOMPARE(got[0].readings.freq, std::optional<std::int32_t>(1234));
+    QCOMPARE(got[0].pwm, std::nullopt);
+    QCOMPARE(got[0].text5, QStringLiteral(" 1234 kHz")); // the readouts come first
+    QCOMPARE(got[1].readings.adc2, std::nullopt);
+    QCOMPARE(got[1].readings.adc3, std::nullopt);
+    QCOMPARE(got[1].readings.freq, std::nullopt);
+    QCOMPARE(got[1].pwm, std::optional(2));
 }
 
 void TestForm1::pwmScrollBarSendsTheSetting() {

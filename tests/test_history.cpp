@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The history's logic: ticks from the recording stand-in through the measurement cycle into the
 // store, and from there to the chart's points and the CSV rows; the recording's file.
+#include "backgroundrecording.h"
 #include "fake_tarvos.h"
 #include "historychart.h"
 #include "historycsv.h"
 #include "historystore.h"
 #include "measurementcycle.h"
 #include "recording.h"
-#include "recordingthread.h"
 #include "ticks.h"
 
 #include <QDateTime>
@@ -57,16 +57,10 @@ HistoryStore runTable() {
     for (std::size_t i = 0; i < kTable.size(); ++i) {
         fake::reset();
         fake::queueReplies(kTable[i].replies);
-        std::optional<TickReadings> got;
-        TickOutputs out;
-        out.text2 = out.text3 = out.text5 = [](const QString &) {};
-        out.barWidth = [](double) {};
-        out.readings = [&got](const TickReadings &r) { got = r; };
-        measurementTick(kTable[i].sensitivity, kFrameWidthTwips, adc3value, out);
-        if (!got)
-            qFatal("the tick handed over no readings");
+        TickRecord tick;
+        runTick(tick, kTable[i].sensitivity, adc3value);
         const std::int64_t ms = std::int64_t(i) * kTickMs;
-        store.append(makeHistoryTick(*got, kTable[i].pwm, startWallMs() + ms, 5000 + ms));
+        store.append(makeHistoryTick(tick.readings, kTable[i].pwm, startWallMs() + ms, 5000 + ms));
     }
     return store;
 }
@@ -133,8 +127,8 @@ private slots:
     void dayFitsInAFewMegabytes();
     void recordingWritesEachRowThrough();
     void recordingIntoVanishedFolderStops();
-    void recordingThreadNeverWaitsForTheDisk();
-    void recordingThreadReportsAFailureOnce();
+    void backgroundRecordingNeverWaitsForTheDisk();
+    void backgroundRecordingReportsAFailureOnce();
     void recordingThatCannotStart_data();
     void recordingThatCannotStart();
 };
@@ -163,19 +157,15 @@ void TestHistory::frequencyAfterAShortFirstAnswer() {
     // The first frequency answer lacks its third byte: the second may be shifted by a late
     // byte, so it is no reading, though its own bytes came.
     fake::queueReplies({0, 100, 0, 200, 1, 2, -1, 1, 2, 0});
-    std::optional<TickReadings> got;
-    TickOutputs out;
-    out.text2 = out.text3 = out.text5 = [](const QString &) {};
-    out.barWidth = [](double) {};
-    out.readings = [&got](const TickReadings &r) { got = r; };
+    TickRecord tick;
     std::int16_t adc3value = 0;
-    measurementTick(3, kFrameWidthTwips, adc3value, out);
-    QVERIFY(got);
-    QCOMPARE(got->adc2, std::optional<std::int32_t>(100));
-    QCOMPARE(got->adc3, std::optional<std::int32_t>(200));
-    QCOMPARE(got->freq, std::nullopt);
-    QCOMPARE(got->sensitivity, 3);
-    QCOMPARE(answerOf(makeHistoryTick(*got, std::nullopt, 0, 0)), Answer::Partial);
+    runTick(tick, 3, adc3value);
+    const TickReadings &got = tick.readings;
+    QCOMPARE(got.adc2, std::optional<std::int32_t>(100));
+    QCOMPARE(got.adc3, std::optional<std::int32_t>(200));
+    QCOMPARE(got.freq, std::nullopt);
+    QCOMPARE(got.sensitivity, 3);
+    QCOMPARE(answerOf(makeHistoryTick(got, std::nullopt, 0, 0)), Answer::Partial);
 }
 
 void TestHistory::chartPoints_data() {
@@ -334,7 +324,7 @@ void TestHistory::recordingIntoVanishedFolderStops() {
     QVERIFY(!QFile::exists(path)); // nothing wrote it anew
 }
 
-void TestHistory::recordingThreadNeverWaitsForTheDisk() {
+void TestHistory::backgroundRecordingNeverWaitsForTheDisk() {
 #ifdef Q_OS_WIN
     QSKIP("a named pipe is a POSIX thing");
 #else
@@ -345,7 +335,7 @@ void TestHistory::recordingThreadNeverWaitsForTheDisk() {
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
-    RecordingThread rec;
+    BackgroundRecording rec;
     QString error;
     QVERIFY2(rec.start(QFile::decodeName(fifo), 0, &error), qPrintable(error));
     const HistoryStore store = runTable();
@@ -371,16 +361,16 @@ void TestHistory::recordingThreadNeverWaitsForTheDisk() {
 #endif
 }
 
-void TestHistory::recordingThreadReportsAFailureOnce() {
+void TestHistory::backgroundRecordingReportsAFailureOnce() {
 #ifdef Q_OS_WIN
     QSKIP("Windows keeps an open file and its folder from being deleted");
 #endif
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("stick"));
     QVERIFY(QDir().mkdir(folder));
-    RecordingThread rec;
+    BackgroundRecording rec;
     QStringList reasons;
-    QObject::connect(&rec, &RecordingThread::failed, [&](const QString &r) { reasons << r; });
+    QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
     QVERIFY(rec.start(folder + QStringLiteral("/a.csv"), 0, nullptr));
     const HistoryStore store = runTable();
     rec.append(store.ticks()[0]);

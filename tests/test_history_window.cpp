@@ -2,10 +2,12 @@
 // The history in the whole panel, in-process against tiny13-sim's model board: the shortcut
 // and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
 // in both, a recording whose folder vanishes, and closing.
+#include "chartpixels.h"
+#include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
+#include "historycontroller.h"
 #include "historywindow.h"
-#include "panelhistory.h"
 #include "panelonsim.h"
 
 #include <QAction>
@@ -31,16 +33,6 @@ const QStringList kModelBoard{"--seed", "7"}; // the potentiometer, the RC filte
 struct Shown {
     QString text2, text3, text5, sensitivity, pwm;
 };
-
-// Runs `act` on the first popup menu or modal dialog that opens, from within its own loop.
-void whenOpen(std::function<bool()> act) {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (act())
-            timer->deleteLater();
-    });
-    timer->start(20);
-}
 
 QStringList menuTexts(QMenu *menu) {
     QStringList texts;
@@ -79,27 +71,6 @@ void chooseInMenu(QMenu *menu, const QString &text) {
     menu->close();
 }
 
-// Answers the next save dialog with `path`.
-void answerSaveDialog(const QString &path) {
-    auto tries = std::make_shared<int>(0);
-    whenOpen([path, tries] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return false;
-        // The dialog loads its folder on its own time and may put its suggested name back into
-        // its name box: type ours there, as a user does, and accept once it holds it (or give
-        // up after a while, so a fault fails the test instead of hanging it).
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        else
-            dialog->selectFile(path);
-        if (dialog->selectedFiles() != QStringList{path} && ++*tries < 100)
-            return false;
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        return true;
-    });
-}
-
 QList<QStringList> csvRows(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -121,19 +92,19 @@ QList<QStringList> csvRows(const QString &path) {
     return rows;
 }
 
-// Columns that are sensitive to what the window shows: bright, saturated pixels of a line.
-int colouredColumns(const QImage &image, QRectF lane) {
-    int columns = 0;
-    for (int x = int(lane.left()) + 1; x < int(lane.right()); ++x)
-        for (int y = int(lane.top()) + 1; y < int(lane.bottom()); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.saturation() > 120 && c.value() > 80) {
-                ++columns;
-                break;
-            }
-        }
-    return columns;
-}
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -158,7 +129,7 @@ private:
 void TestHistoryWindow::shortcutAndMenuOpenTheHistory() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     QVERIFY(!history->window());
 
     // The shortcut, with the focus in the first readout, where the window starts.
@@ -196,13 +167,19 @@ void TestHistoryWindow::textBoxesKeepTheirOwnMenu() {
 void TestHistoryWindow::threeLanesShowLines() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     HistoryWindow *window = history->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0); // 1 min
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 15000));
+    // The chart, showing the newest ticks, redraws for each that comes in.
+    PaintCounter paints(window->chart());
+    const std::size_t counted = history->store().size();
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 8; }, 15000));
+    QVERIFY2(paints.count >= int(history->store().size() - counted) - 1,
+             qPrintable(QStringLiteral("%1 paints").arg(paints.count)));
     // The PWM moved, so the ADC3 lane has its step line too.
     panel.pwm()->setFocus();
     QTest::keyClick(panel.pwm(), Qt::Key_End);
@@ -243,9 +220,9 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     const QString path = dir.filePath(QStringLiteral("aufzeichnung.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     QList<Shown> shown;
-    QObject::connect(history, &PanelHistory::recorded, [&] {
+    QObject::connect(history, &HistoryController::tickStored, [&] {
         if (history->recording())
             shown << Shown{panel.text("Text2"), panel.text("Text3"), panel.text("Text5"),
                            panel.form.findChild<QLabel *>(QStringLiteral("Label6"))->text(),
@@ -257,7 +234,7 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     // Started by the shortcut, through the save dialog.
     panel.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&panel.form));
-    answerSaveDialog(path);
+    answerFileDialog(path);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
     QVERIFY(history->recording());
     QCOMPARE(history->recordingAction()->text(), QStringLiteral("Aufzeichnung beenden"));
@@ -304,7 +281,7 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     QVERIFY(QDir().mkdir(folder));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
@@ -334,7 +311,7 @@ void TestHistoryWindow::closing() {
     const QString path = dir.filePath(QStringLiteral("a.csv"));
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
-    PanelHistory *history = panel.form.history();
+    HistoryController *history = panel.history;
     panel.pressOpenCom();
     history->openHistory();
     QVERIFY(QTest::qWaitForWindowExposed(history->window()));

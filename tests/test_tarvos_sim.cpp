@@ -141,6 +141,7 @@ private slots:
     void silenceGivesTheTimeOuts();
     void clearBufferKeepsWhatIsStillOnTheLine_data() { boardRows(); }
     void clearBufferKeepsWhatIsStillOnTheLine();
+    void clearBufferKeepsAReplyOnItsWayAtASlowRate();
     void badOptionsRefuseTheOpen_data();
     void badOptionsRefuseTheOpen();
 #ifndef _WIN32
@@ -313,6 +314,36 @@ void TestTarvosSim::clearBufferKeepsWhatIsStillOnTheLine() {
     CLEARBUFFER();
     QCOMPARE(READBYTE(), int16_t(3));
     QCOMPARE(READBYTE(), int16_t(255));
+}
+
+void TestTarvosSim::clearBufferKeepsAReplyOnItsWayAtASlowRate() {
+    // The in-process board only: on a pseudo-terminal the clear is the kernel's, which knows
+    // nothing of a line's pace.
+    Board board(true, {"--adc2", "1023"});
+    QCOMPARE(OPENCOM("COM3:300,N,8,1"), int16_t(1));
+    TIMEOUTS(300);
+    // A byte takes 33.3 ms at 300 baud: the command is whole at the board at 33 ms and its
+    // reply bytes here at 67 and 100 ms. A clear at 50 ms falls while the reply is on the
+    // line, and the reply comes after it. A machine so slow that the clear comes late tries
+    // again, the earlier reply waited out and cleared first.
+    bool inFlight = false;
+    for (int attempt = 0; attempt < 5 && !inFlight; ++attempt) {
+        QTest::qWait(150);
+        CLEARBUFFER();
+        const auto start = Clock::now();
+        SENDBYTE(56);
+        QTest::qWait(50);
+        CLEARBUFFER();
+        inFlight = msSince(start) < 60;
+    }
+    QVERIFY2(inFlight, "no clear came within 60 ms of the command in five tries");
+    const int high = READBYTE();
+    const int low = READBYTE();
+    QVERIFY2(high == 3 && low == 255,
+             qPrintable(QStringLiteral("the clear 50 ms after the command dropped reply bytes "
+                                       "still on the line: read %1 and %2 instead of 3 and 255")
+                            .arg(high)
+                            .arg(low)));
 }
 
 void TestTarvosSim::badOptionsRefuseTheOpen_data() {

@@ -34,11 +34,13 @@ struct TickTexts {
 };
 
 // What one tick handed to the window, and in `handOvers` each hand-over as "-> Text2", "->
-// Text3", "-> Text5", "-> Shape2", in order (a caller may add the library's calls in between).
+// Text3", "-> Text5", "-> Shape2", in order (a caller may add the library's calls in between);
+// and the readings it returned.
 struct TickRecord {
     TickTexts texts;
     std::optional<double> bar; // twips; empty when the bar keeps its width
     std::vector<std::string> handOvers;
+    TickReadings readings;
 };
 
 constexpr double kFrameWidthTwips = 2505;
@@ -61,7 +63,7 @@ inline void runTick(TickRecord &r, int sensitivity, std::int16_t &adc3value) {
         r.bar = w;
         r.handOvers.push_back("-> Shape2");
     };
-    measurementTick(sensitivity, kFrameWidthTwips, adc3value, out);
+    r.readings = measurementTick(sensitivity, kFrameWidthTwips, adc3value, out);
 }
 
 inline TickTexts runTick(int sensitivity, std::int16_t &adc3value) {

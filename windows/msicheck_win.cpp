@@ -2,8 +2,9 @@
 // tiny13-panel-msicheck.dll, the one custom action of the MSI: sets TINY13_PANEL_RUNNING when
 // the panel runs, so that a launch condition refuses to install or remove it with a message
 // instead of replacing files in use at the next restart. The same test as the setup's: the
-// panel's mutex (in this session), or its exe in INSTALLDIR that cannot be opened for writing
-// (Windows holds a running program's file; wine does not, but knows the mutex).
+// panel's mutex (made in panel/main.cpp, in this session), or its exe in INSTALLDIR that
+// cannot be opened for writing (Windows holds a running program's file; wine does not, but
+// knows the mutex).
 #include <windows.h>
 
 #include <msi.h>

@@ -108,8 +108,9 @@ LangString BadFolder ${LANG_GERMAN} "Der mit /D= angegebene Ordner $\"$R0$\" ist
   Delete "$SMPROGRAMS\${NAME}.lnk"
 !macroend
 
-; A running panel holds the mutex Tiny13PanelRunning (in this session) and its exe, which
-; then cannot be opened for writing on Windows (wine allows it, and knows the mutex).
+; A running panel holds the mutex Tiny13PanelRunning (made in panel/main.cpp, in this session)
+; and its exe, which then cannot be opened for writing on Windows (wine allows it, and knows
+; the mutex).
 !macro RefuseWhileRunning MESSAGE
   System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Tiny13PanelRunning") p .r0'
   ${If} $0 != 0

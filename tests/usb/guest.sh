@@ -46,14 +46,14 @@ guest_build() {
         rm -f "$cache/vmlinux"
         cp "/boot/vmlinuz-$version" "$cache/vmlinuz"
     fi
-    # busybox and the modules for USB (xhci, usb-serial, ftdi_sio), virtio and 9p, in the
-    # order modprobe would load them.
+    # busybox and the modules for USB (xhci, usb-serial, ftdi_sio, usbmon), virtio and 9p, in
+    # the order modprobe would load them.
     # modprobe lives in sbin, which an ordinary account's PATH leaves out.
     local r=$cache/root m modprobe
     modprobe=$(PATH=$PATH:/usr/sbin:/sbin command -v modprobe) || { echo "guest: no modprobe" >&2; return 1; }
     mkdir -p "$r/bin" "$r/dev" "$r/proc" "$r/sys" "$r/host" "$r/lib/modules"
     cp /bin/busybox "$r/bin/busybox"
-    for m in xhci-pci ftdi_sio 9p 9pnet_virtio virtio_pci; do
+    for m in xhci-pci ftdi_sio usbmon 9p 9pnet_virtio virtio_pci; do
         "$modprobe" -S "$version" --show-depends "$m" | awk '$1 == "insmod" {print $2}'
     done | awk '!seen[$0]++' >"$cache/modules"
     [ -s "$cache/modules" ] || { echo "guest: modules of $version not found" >&2; return 1; }

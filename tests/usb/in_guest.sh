@@ -57,12 +57,87 @@ echo "30 ticks, every reply right"
 # Line numbers in QEMU's trace: the host sorts the transfers by kind.
 echo "$c0 $c1 $c2" >"$work/controls.txt"
 
+step "2. the modem lines and bytes that reach the adapter (usbmon, as a user)"
+# The driver's requests to the chip in the order it sends them: FTDI's request 1 sets the
+# modem lines (the high byte of its value says which: 1 DTR, 2 RTS; the low byte their level),
+# a bulk transfer carries the bytes out. The probe runs the opening sequence, five ticks and
+# PWM 100.
+mount -t debugfs debugfs /sys/kernel/debug 2>/dev/null || true
+mon=/sys/kernel/debug/usb/usbmon/0u
+[ -r "$mon" ] || fail "no usbmon: $mon is missing"
+cat "$mon" >"$work/usbmon.txt" &
+mon_pid=$!
+# Events before the reader has the file open are lost.
+opened() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "$2"; }
+for _ in $(seq 100); do opened "$mon_pid" usbmon && break; sleep 0.02; done
+out=$(as_user timeout 30 "$syscall_probe") || fail "syscall_probe on the adapter: $out"
+sleep 0.2
+kill "$mon_pid"
+wire=$(awk '
+    $3 != "S" { next }
+    $4 ~ /^Co:/ && $5 == "s" && $6 == "40" && $7 == "01" {
+        which = substr($8, 1, 2); level = substr($8, 3, 2)
+        if (which == "01" || which == "03") printf "DTR%s ", (level == "01" || level == "03") ? "+" : "-"
+        if (which == "02" || which == "03") printf "RTS%s ", (level == "02" || level == "03") ? "+" : "-"
+    }
+    $4 ~ /^Bo:/ {
+        for (i = 1; i <= NF && $i != "="; i++) {}
+        for (i++; i <= NF; i++) for (j = 1; j < length($i); j += 2) printf "%s ", substr($i, j, 2)
+    }' "$work/usbmon.txt")
+echo "on the adapter: $wire"
+# The DTR pulse off then on and RTS on before the start bytes; RTS on for ADC2 (56) and ADC3
+# (57), off for freq (249, twice) in each tick; on for PWM (64) and its setting.
+tick="RTS+ 38 39 RTS- f9 f9"
+want="DTR- DTR+ RTS+ 11 01 12 38 39 RTS- f9 f9 $tick $tick $tick $tick RTS+ 40 64"
+[[ " $wire " == *" $want "* ]] ||
+    fail "the adapter was not asked for '$want' (the DTR pulse off then on, RTS on for ADC2, ADC3 and PWM, off for freq): $wire"
+
+step "3. the exclusive open, released at CLOSECOM and at exit (as users)"
+# A holder of root's, which the user's library cannot see (a modem manager probing the port, a
+# root shell), keeps the terminal open past the library's own close, and with it the exclusive
+# flag the library set: only the library's release lets another user in. Another ordinary
+# user, also in dialout, tries to open the device between the probe's steps.
+sleep 300 <>/dev/ttyUSB0 &
+holder=$!
+for _ in $(seq 100); do opened "$holder" ttyUSB0 && break; sleep 0.02; done
+other_opens() {
+    setpriv --reuid=daemon --regid=nogroup --groups="$(getent group dialout | cut -d: -f3)" -- \
+        timeout 10 sh -c 'exec 3<>/dev/ttyUSB0' 2>&1
+}
+coproc probe { as_user timeout 60 "$usb_probe" exclusive 2>&1; }
+# bash forgets a coprocess's descriptors and process id once it ends.
+probe_pid=$probe_PID
+exec 5<&"${probe[0]}" 6>&"${probe[1]}"
+reached() {
+    local line
+    read -r -t 30 line <&5 || fail "usb_probe exclusive ended before '$1'"
+    [ "$line" = "$1" ] || fail "usb_probe exclusive: $line"
+}
+reached open
+! why=$(other_opens) || fail "another user opened /dev/ttyUSB0 while COM3 was open: no exclusive open"
+echo "while COM3 is open, another user is refused: $why"
+echo >&6
+reached closed
+why=$(other_opens) ||
+    fail "after CLOSECOM another user cannot open /dev/ttyUSB0 ($why): the exclusive open was not released"
+echo >&6
+reached "open again"
+echo >&6
+exec 6>&-
+wait "$probe_pid" || fail "usb_probe exclusive exited with status $?"
+why=$(other_opens) ||
+    fail "after the library's process ended with COM3 open, another user cannot open /dev/ttyUSB0 ($why): the exclusive open outlived it"
+exec 5<&-
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+echo "another user opens the port after CLOSECOM and after the exit of a process that kept it open; a second Open COM works"
+
 # Before any unplug: QEMU's FT232 keeps its latency timer across a re-plug, a real one does not.
-step "2. the latency timer (as a user)"
+step "4. the latency timer (as a user)"
 as_user timeout 30 "$usb_probe" latency "$sysfs" || fail "the latency timer"
 
 # The device nodes that come back after an unplug are root's until udev runs.
-step "3. unplug mid-tick, $unplug_rounds times"
+step "5. unplug mid-tick, $unplug_rounds times"
 if ! TARVOS_TRACE=/tmp/unplug-trace timeout 90 "$usb_probe" unplug "$unplug_rounds" "$plug" /dev/ttyUSB0 \
     2>"$work/unplug.err"; then
     cat "$work/unplug.err"
@@ -91,7 +166,7 @@ byid=$(ls /dev/serial/by-id/* 2>/dev/null | head -1)
 [ -n "$byid" ] || fail "udev made no /dev/serial/by-id link"
 echo "$byid -> $(readlink "$byid"), $(stat -c '%U:%G %a' /dev/ttyUSB0)"
 
-step "4. tarvos-ports and the port map (as a user)"
+step "6. tarvos-ports and the port map (as a user)"
 unset TARVOS_COM3
 as_user timeout 10 "$tarvos_ports" list >"$work/ports-list.txt" || fail "tarvos-ports list failed"
 cat "$work/ports-list.txt"
@@ -110,7 +185,7 @@ if ! as_user env TARVOS_TRACE=/tmp/map-trace timeout 60 "$usb_probe" unplug "$ma
 fi
 n=$(grep -c "^tarvos: COM3 ($byid) has gone: .*; the port is closed\$" "$work/map.err" || true)
 [ "$n" -eq "$map_rounds" ] || fail "$n lines about the loss through the map: $(cat "$work/map.err")"
-step "5. the panel under Xvfb (as a user)"
+step "7. the panel under Xvfb (as a user)"
 as_user timeout 90 "$(dirname "$0")/panel_in_guest.sh" "$panel" "$screenshot_check" "$logtool" \
     "$userwork/sim.log" "$plug" || fail "the panel on the adapter"
 step "done"

@@ -14,6 +14,11 @@
 //     where the cut meets a drain, beyond the read time-out and the kernel's USB time-out.
 //     Writes "round N" to standard error before each round, so the script can tell that the
 //     library's one line about the lost device came once in each.
+//   usb_probe exclusive
+//     Steps for the script, which tries to open the device as another user between them: Open
+//     COM and a right tick, then "open" on standard output; CLOSECOM, then "closed"; Open COM
+//     and a right tick once more, then "open again"; the script answers each with a line on
+//     standard input. Then it ends with COM3 still open, as a program that never closes.
 #include "clocks.h"
 #include "loglines.h"
 #include "module1.h"
@@ -212,8 +217,34 @@ int unplug(int rounds, const QString &arm, const char *device) {
     return 0;
 }
 
+// Tells the script where it stands and waits for its answer.
+bool reached(const char *step) {
+    std::printf("%s\n", step);
+    char answer[16];
+    return std::fgets(answer, sizeof answer, stdin) != nullptr;
+}
+
+int exclusive() {
+    std::int16_t adc3value = 0;
+    if (!openCom() || runTick(1, adc3value) != reference::kTexts) {
+        std::printf("FAIL: Open COM failed on the adapter or gave a wrong tick\n");
+        return 1;
+    }
+    if (!reached("open"))
+        return 1;
+    Module1::CLOSECOM();
+    if (!reached("closed"))
+        return 1;
+    if (!openCom() || runTick(1, adc3value) != reference::kTexts) {
+        std::printf("FAIL: a second Open COM after CLOSECOM failed or gave a wrong tick\n");
+        return 1;
+    }
+    return reached("open again") ? 0 : 1;
+}
+
 int usage() {
-    std::fputs("usage: usb_probe latency SYSFS_FILE | unplug ROUNDS WORK DEVICE\n", stderr);
+    std::fputs("usage: usb_probe latency SYSFS_FILE | unplug ROUNDS WORK DEVICE | exclusive\n",
+               stderr);
     return 2;
 }
 
@@ -229,5 +260,7 @@ int main(int argc, char *argv[]) {
         return latency(argv[2]);
     if (args.size() == 4 && args[0] == QLatin1String("unplug"))
         return unplug(args[1].toInt(), args[2] + QStringLiteral("/unplug"), argv[4]);
+    if (args.size() == 1 && args[0] == QLatin1String("exclusive"))
+        return exclusive();
     return usage();
 }

@@ -6,10 +6,10 @@
 # the figures beside it. Skipped where QEMU, busybox or a readable kernel is missing; any other
 # failure of the guest fails the test.
 # Usage: usb_serial.sh CACHE SIM RELAY PROBE TICK_RUNNER TARVOS_PORTS PANEL CHECKER LOGTOOL
-#                      ARTIFACTS
+#                      SYSCALL_PROBE ARTIFACTS
 set -euo pipefail
 cache=$1 sim=$2 relay=$3 probe=$4 tick_runner=$5 tarvos_ports=$6 panel=$7 checker=$8 logtool=$9
-artifacts=${10}
+syscall_probe=${10} artifacts=${11}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/guest.sh"
 . "$here/../simulator.sh"
@@ -50,6 +50,7 @@ pids+=($!)
 cat >"$work/guest.env" <<ENV
 tick_runner=$tick_runner
 usb_probe=$probe
+syscall_probe=$syscall_probe
 tarvos_ports=$tarvos_ports
 panel=$panel
 screenshot_check=$checker
@@ -65,7 +66,7 @@ done
 chmod 755 "$work"
 # What lies below /tmp is hidden by the guest's own /tmp unless named.
 keep=()
-for f in "$here" "$sim" "$relay" "$probe" "$tick_runner" "$tarvos_ports" "$panel" "$checker" "$logtool"; do
+for f in "$here" "$sim" "$relay" "$probe" "$tick_runner" "$tarvos_ports" "$panel" "$checker" "$logtool" "$syscall_probe"; do
     f=$(readlink -f "$f")
     [[ $f == /tmp/?* ]] && keep+=("/tmp/$(cut -d/ -f3 <<<"$f")")
 done
@@ -100,6 +101,7 @@ awk -v c0="$c0" -v c1="$c1" -v c2="$c2" '
 mkdir -p "$artifacts"
 cp "$work/qemu-trace" "$artifacts/usb-qemu-trace.txt" 2>/dev/null || true
 cp "$work/guest.log" "$artifacts/usb-guest.log"
+cp "$work/usbmon.txt" "$artifacts/usb-usbmon.txt" 2>/dev/null || true
 cp "$work/plug/panel-usb.png" "$artifacts/" 2>/dev/null || true
 cp "$work/ticks-guest.txt" "$artifacts/usb-ticks-guest.txt"
 cp "$work/ticks-host.txt" "$artifacts/usb-ticks-host.txt"

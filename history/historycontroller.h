@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The history's controller: it stores each tick, runs the recording and the "Verlauf" window,
+// and gives the panel's window the actions that reach them.
+
+#include "backgroundrecording.h"
 #include "historystore.h"
 #include "measurementcycle.h"
-#include "recordingthread.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,18 +15,20 @@
 #include <optional>
 
 class HistoryWindow;
+class RecordingBadge;
+class RecordingOpener;
 class QAction;
-class QPoint;
 class QWidget;
 
 // What the panel adds to its window without showing anything in it: the history of every tick,
 // the "Verlauf" window, the recording, and the context menu and shortcuts that reach them.
-class PanelHistory : public QObject {
+class HistoryController : public QObject {
     Q_OBJECT
 public:
-    // The shortcuts work in `panel`'s window; dialogs and messages stand over it.
-    explicit PanelHistory(QWidget *panel);
-    ~PanelHistory() override;
+    // The shortcuts and the context menu work in `panel`'s window; dialogs and messages stand
+    // over it; closing it shuts the history down.
+    explicit HistoryController(QWidget *panel);
+    ~HistoryController() override;
 
     // One tick's readings and the PWM setting last sent, once the tick's line work is done.
     void record(const TickReadings &readings, std::optional<int> pwm);
@@ -32,7 +37,6 @@ public:
     // The session's clock now: ms since the history began.
     std::int64_t sessionMs() const;
 
-    void showContextMenu(const QPoint &globalPos);
     void openHistory();
     void toggleRecording();
     // Starts a recording into `path` without asking; false (and a message) when it fails.
@@ -46,21 +50,28 @@ public:
     QAction *historyAction() const { return m_historyAction; }
     QAction *recordingAction() const { return m_recordingAction; }
     HistoryWindow *window() const { return m_window; }
+    RecordingOpener *opener() const { return m_opener; }
 
 signals:
     // A tick was stored (and recorded, when a recording runs).
-    void recorded();
+    void tickStored();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateRecordingAction();
+    void updateRecordingView();
     void reportRecordingFailure(const QString &reason);
 
     QWidget *m_panel = nullptr;
     HistoryStore m_store;
-    RecordingThread m_recording;
+    BackgroundRecording m_recording;
     HistoryWindow *m_window = nullptr; // owned; no parent, so it is a window of its own
     QAction *m_historyAction = nullptr;
     QAction *m_recordingAction = nullptr;
+    RecordingOpener *m_opener = nullptr;
+    RecordingBadge *m_badge = nullptr; // in m_window
     std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
     bool m_shutDown = false;
 };

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "recordingthread.h"
+#include "backgroundrecording.h"
 
 #include <QMetaObject>
 
-RecordingThread::RecordingThread(QObject *parent) : QObject(parent) {
+BackgroundRecording::BackgroundRecording(QObject *parent) : QObject(parent) {
     m_thread.setObjectName(QStringLiteral("recording"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
@@ -11,13 +11,13 @@ RecordingThread::RecordingThread(QObject *parent) : QObject(parent) {
     m_thread.start();
 }
 
-RecordingThread::~RecordingThread() {
+BackgroundRecording::~BackgroundRecording() {
     stop();
     m_thread.quit();
     m_thread.wait();
 }
 
-bool RecordingThread::start(const QString &path, std::int64_t originMs, QString *error) {
+bool BackgroundRecording::start(const QString &path, std::int64_t originMs, QString *error) {
     stop();
     bool started = false;
     QString reason;
@@ -29,6 +29,7 @@ bool RecordingThread::start(const QString &path, std::int64_t originMs, QString 
         },
         Qt::BlockingQueuedConnection);
     ++m_generation;
+    m_rowsWritten = 0;
     m_active = started;
     m_path = path;
     if (!started && error)
@@ -36,7 +37,7 @@ bool RecordingThread::start(const QString &path, std::int64_t originMs, QString 
     return started;
 }
 
-void RecordingThread::append(const HistoryTick &tick) {
+void BackgroundRecording::append(const HistoryTick &tick) {
     if (!m_active)
         return;
     const unsigned generation = m_generation;
@@ -45,7 +46,16 @@ void RecordingThread::append(const HistoryTick &tick) {
         [this, tick, generation] {
             if (!m_recording.active())
                 return; // ended already: by a failure, whose message is on its way
-            if (!m_recording.append(tick)) {
+            if (m_recording.append(tick)) {
+                ++m_rowsWritten;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation] {
+                        if (generation == m_generation && m_active)
+                            emit rowWritten();
+                    },
+                    Qt::QueuedConnection);
+            } else {
                 const QString reason = m_recording.error();
                 QMetaObject::invokeMethod(
                     this, [this, generation, reason] { failedIn(generation, reason); },
@@ -55,7 +65,7 @@ void RecordingThread::append(const HistoryTick &tick) {
         Qt::QueuedConnection);
 }
 
-void RecordingThread::stop() {
+void BackgroundRecording::stop() {
     if (!m_active)
         return;
     m_active = false;
@@ -63,7 +73,7 @@ void RecordingThread::stop() {
         m_worker, [this] { m_recording.stop(); }, Qt::BlockingQueuedConnection);
 }
 
-void RecordingThread::failedIn(unsigned generation, const QString &reason) {
+void BackgroundRecording::failedIn(unsigned generation, const QString &reason) {
     if (generation != m_generation || !m_active)
         return; // a recording that has ended since
     m_active = false;

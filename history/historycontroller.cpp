@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "panelhistory.h"
+#include "historycontroller.h"
 
+#include "historychartwidget.h"
 #include "historywindow.h"
+#include "recordingbadge.h"
+#include "recordingopener.h"
+#include "savepath.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -18,7 +22,7 @@ const QString kStopText = QStringLiteral("Aufzeichnung beenden");
 
 } // namespace
 
-PanelHistory::PanelHistory(QWidget *panel) : QObject(panel), m_panel(panel) {
+HistoryController::HistoryController(QWidget *panel) : QObject(panel), m_panel(panel) {
     m_historyAction = new QAction(QStringLiteral("Verlauf…"), this);
     m_historyAction->setObjectName(QStringLiteral("historyAction"));
     m_historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -26,50 +30,62 @@ PanelHistory::PanelHistory(QWidget *panel) : QObject(panel), m_panel(panel) {
     m_recordingAction->setObjectName(QStringLiteral("recordingAction"));
     m_recordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     // A widget's actions show nowhere unless it asks for it; their shortcuts work in its window.
+    // Its context menu, from the background, the labels and the bar, is made of them; the text
+    // boxes and scroll bars keep their own menus.
     panel->addAction(m_historyAction);
     panel->addAction(m_recordingAction);
-    connect(m_historyAction, &QAction::triggered, this, &PanelHistory::openHistory);
-    connect(m_recordingAction, &QAction::triggered, this, &PanelHistory::toggleRecording);
-    connect(&m_recording, &RecordingThread::failed, this, &PanelHistory::reportRecordingFailure);
+    panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Seen before the panel's own close handler closes the port.
+    panel->installEventFilter(this);
+    connect(m_historyAction, &QAction::triggered, this, &HistoryController::openHistory);
+    connect(m_recordingAction, &QAction::triggered, this, &HistoryController::toggleRecording);
+    connect(&m_recording, &BackgroundRecording::failed, this,
+            &HistoryController::reportRecordingFailure);
+    connect(&m_recording, &BackgroundRecording::rowWritten, this,
+            &HistoryController::updateRecordingView);
+    m_opener = new RecordingOpener(this);
 }
 
-PanelHistory::~PanelHistory() {
+HistoryController::~HistoryController() {
     m_recording.stop();
     delete m_window;
 }
 
-std::int64_t PanelHistory::sessionMs() const {
+std::int64_t HistoryController::sessionMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  m_began)
         .count();
 }
 
-void PanelHistory::record(const TickReadings &readings, std::optional<int> pwm) {
+void HistoryController::record(const TickReadings &readings, std::optional<int> pwm) {
     recordTick(makeHistoryTick(readings, pwm, QDateTime::currentMSecsSinceEpoch(), sessionMs()));
 }
 
-void PanelHistory::recordTick(const HistoryTick &tick) {
+void HistoryController::recordTick(const HistoryTick &tick) {
     m_store.append(tick);
     m_recording.append(m_store.ticks().back());
-    if (m_window)
-        m_window->ticked();
-    emit recorded();
+    emit tickStored();
 }
 
-void PanelHistory::showContextMenu(const QPoint &globalPos) {
-    QMenu menu(m_panel);
-    menu.addAction(m_historyAction);
-    menu.addAction(m_recordingAction);
-    menu.exec(globalPos);
+bool HistoryController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_panel && event->type() == QEvent::Close)
+        shutDown();
+    return QObject::eventFilter(watched, event);
 }
 
-void PanelHistory::openHistory() {
+void HistoryController::openHistory() {
     if (m_shutDown)
         return;
     if (!m_window) {
         m_window = new HistoryWindow(m_store);
         m_window->addAction(m_historyAction);
         m_window->addAction(m_recordingAction);
+        connect(this, &HistoryController::tickStored, m_window->chart(),
+                &HistoryChartWidget::showNewTicks);
+        m_opener->attachTo(m_window);
+        m_badge = new RecordingBadge(m_window);
+        m_window->addBanner(m_badge);
+        updateRecordingView();
     }
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
@@ -77,7 +93,7 @@ void PanelHistory::openHistory() {
     m_window->activateWindow();
 }
 
-void PanelHistory::toggleRecording() {
+void HistoryController::toggleRecording() {
     if (m_recording.active()) {
         stopRecording();
         return;
@@ -90,7 +106,7 @@ void PanelHistory::toggleRecording() {
     startRecording(path);
 }
 
-bool PanelHistory::startRecording(const QString &path) {
+bool HistoryController::startRecording(const QString &path) {
     QString error;
     const bool started = m_recording.start(path, sessionMs(), &error);
     updateRecordingAction();
@@ -102,16 +118,25 @@ bool PanelHistory::startRecording(const QString &path) {
     return started;
 }
 
-void PanelHistory::stopRecording() {
+void HistoryController::stopRecording() {
     m_recording.stop();
     updateRecordingAction();
 }
 
-void PanelHistory::updateRecordingAction() {
+void HistoryController::updateRecordingAction() {
     m_recordingAction->setText(m_recording.active() ? kStopText : kStartText);
+    updateRecordingView();
 }
 
-void PanelHistory::reportRecordingFailure(const QString &reason) {
+void HistoryController::updateRecordingView() {
+    if (!m_window)
+        return;
+    const QString path = m_recording.active() ? m_recording.path() : QString();
+    m_badge->showRecording(path, m_recording.rowsWritten());
+    m_window->setWindowTitle(RecordingBadge::windowTitle(path));
+}
+
+void HistoryController::reportRecordingFailure(const QString &reason) {
     updateRecordingAction();
     // Not modal: the message waits for the user while the panel polls on.
     auto *box = new QMessageBox(
@@ -126,9 +151,10 @@ void PanelHistory::reportRecordingFailure(const QString &reason) {
     box->show();
 }
 
-void PanelHistory::shutDown() {
+void HistoryController::shutDown() {
     m_shutDown = true;
     stopRecording();
+    m_opener->closeAll();
     if (m_window)
         m_window->close();
 }
