@@ -1,26 +1,32 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the tests of the setup and the MSI (installer.sh, msi.sh) after wine.sh: what a
-# deployment tool sees. Needs $windows (the Windows build), $work and $WINEPREFIX.
+# Sourced by the tests of the setup and the MSI (installer.sh, msi.sh) after wine.sh and
+# xvfb.sh: what a deployment tool sees. Needs $here, $root, $windows (the Windows build), $work
+# and $WINEPREFIX; sets $version, the project's.
+. "$here/versioninfo.sh"
+version=$(sed -n 's/^project(tiny13-panel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 drive=$WINEPREFIX/drive_c
 # The zip's files, as an installed folder must hold them.
 (cd "$windows/dist/tiny13-panel" && find . -type f | sort) >"$work/zipfiles"
 
-# A value of a registry key, as reg.exe prints it.
+# A value of a registry key, as reg.exe prints it; empty when there is none (the callers say
+# what is missing).
 regvalue() {
-    run_wine reg.exe query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    { run_wine reg.exe query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' |
         awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
 }
 # Runs a Windows command line as deployment tools do, unchanged and waited for (see
 # run_command_line.cpp); prints its exit code.
 run_line() {
     printf '%s' "$1" >"$work/cmdline"
-    run_wine "$windows/bin/run_command_line.exe" "$(wine_path "$work/cmdline")" | tr -d '\r' | tail -n 1
+    { run_wine "$windows/bin/run_command_line.exe" "$(wine_path "$work/cmdline")" || true; } |
+        tr -d '\r' | tail -n 1
 }
 # Fails unless command line $3 ($2 says what it is) exits with code $1.
 expect_code() {
     local code
     code=$(run_line "$3")
-    [ "$code" = "$1" ] || fail "$2: exit code ${code:-none}, not $1 ($3)"
+    [ -n "$code" ] || fail "$2: no exit code; wine said: $(tail -n 5 "$work/stderr")"
+    [ "$code" = "$1" ] || fail "$2: exit code $code, not $1 ($3)"
 }
 # The installed files of folder $1 against the zip's, and the names in $2 (one a line) beside them.
 check_files() {
@@ -64,4 +70,19 @@ verify_ours() {
     for f in "$@"; do
         grep -qw -- "$f" <<<"$signed" || fail "$f is not among the signed files: $signed"
     done
+}
+# Starts the panel installed in folder $1 in a real window (sets $panel), and ends it again.
+start_installed_panel() {
+    start_window_manager
+    pids+=("$WM_PID")
+    "$WINE" "$1/tiny13-panel.exe" >/dev/null 2>>"$work/stderr" &
+    panel=$!
+    pids+=("$panel")
+    timeout 30 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' >/dev/null ||
+        fail "the installed panel's window did not appear"
+}
+stop_installed_panel() {
+    kill "$panel"
+    timeout 20 tail --pid="$panel" -f /dev/null || true
+    /usr/lib/wine/wineserver -w
 }

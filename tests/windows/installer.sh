@@ -18,10 +18,8 @@ root=$(cd "$here/../.." && pwd)
 . "$here/../prologue.sh"
 . "$here/../xvfb.sh"
 . "$here/wine.sh"
-. "$here/versioninfo.sh"
 . "$here/deploy.sh"
 
-version=$(sed -n 's/^project(tiny13-panel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 setup=$windows/tiny13-panel-setup-$version-x86_64.exe
 [ -f "$setup" ] || fail "no $setup"
 winsetup=$(wine_path "$setup")
@@ -95,20 +93,12 @@ TINY13_WINEPREFIX=$WINEPREFIX "$here/demo.sh" "$linux" "$programs" "$menu/Tiny13
     fail "the demo from its Start-menu link"
 
 # While the panel runs, setup and quiet uninstall are refused with code 2, and nothing changes.
-start_window_manager
-pids+=("$WM_PID")
-"$WINE" "$programs/tiny13-panel.exe" >/dev/null 2>>"$work/stderr" &
-panel=$!
-pids+=("$panel")
-timeout 30 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' >/dev/null ||
-    fail "the installed panel's window did not appear"
+start_installed_panel "$programs"
 expect_code 2 "the quiet uninstall while the panel runs" "$(regvalue "$key" QuietUninstallString)"
 expect_code 2 "the setup while the panel runs" "\"$winsetup\" /S /AllUsers"
 check_files "$programs" ./uninstall.exe
 [ -n "$(regvalue "$key" DisplayName)" ] || fail "the refused uninstall removed the Uninstall entry"
-kill "$panel"
-timeout 20 tail --pid="$panel" -f /dev/null || true
-/usr/lib/wine/wineserver -w
+stop_installed_panel
 echo "installer: setup and uninstall refused (2) while the panel runs"
 
 uninstall_quietly "$key"

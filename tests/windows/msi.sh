@@ -15,10 +15,8 @@ root=$(cd "$here/../.." && pwd)
 . "$here/../prologue.sh"
 . "$here/../xvfb.sh"
 . "$here/wine.sh"
-. "$here/versioninfo.sh"
 . "$here/deploy.sh"
 
-version=$(sed -n 's/^project(tiny13-panel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 msi=$windows/tiny13-panel-$version-x86_64.msi
 [ -f "$msi" ] || fail "no $msi"
 winmsi=$(wine_path "$msi")
@@ -91,19 +89,11 @@ check_files "$programs"
 echo "msi: a downgrade refused (1603), the per-machine setup beside it refused (7)"
 
 # While the panel runs, msiexec /x is refused and nothing changes.
-start_window_manager
-pids+=("$WM_PID")
-"$WINE" "$programs/tiny13-panel.exe" >/dev/null 2>>"$work/stderr" &
-panel=$!
-pids+=("$panel")
-timeout 30 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' >/dev/null ||
-    fail "the installed panel's window did not appear"
+start_installed_panel "$programs"
 expect_code 1603 "msiexec /x while the panel runs" "msiexec /x \"$winmsi\" /qn"
 check_files "$programs"
 [ -n "$(entries)" ] || fail "the refused removal removed the Uninstall entry"
-kill "$panel"
-timeout 20 tail --pid="$panel" -f /dev/null || true
-/usr/lib/wine/wineserver -w
+stop_installed_panel
 echo "msi: removal refused (1603) while the panel runs"
 
 expect_code 0 "msiexec /x" "msiexec /x \"$winmsi\" /qn"
