@@ -243,7 +243,7 @@ HistoryChartWidget::Drawn HistoryChartWidget::drawChart(QPainter &p, QSizeF size
     for (int lane = 0; lane < kLanes; ++lane)
         drawLane(p, plot, lane, columns, style);
     drawGaps(p, plot, columns, style, true);
-    if (!m_paused)
+    if (!m_paused && !m_finished)
         drawNow(p, plot, time, style);
     Drawn drawn{time, plot, tickLimit(), m_drawnRanges, {}, {}};
     for (std::size_t k = 0; k < kSeriesCount; ++k) {
@@ -406,6 +406,11 @@ void HistoryChartWidget::drawLane(QPainter &p, QRectF plot, int i, const ChartCo
                               fm.height()),
                        Qt::AlignLeft | Qt::AlignVCenter, QString::number(v));
     }
+}
+
+void HistoryChartWidget::setFinished(bool finished) {
+    m_finished = finished;
+    invalidate();
 }
 
 void HistoryChartWidget::drawNow(QPainter &p, QRectF plot, TimeRange time, const Style &style) {
