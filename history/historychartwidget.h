@@ -36,6 +36,9 @@ public:
     // Holds the picture while ticks go on; resuming jumps back to the newest tick.
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
+    // A history that grows no more (a recording opened again): its newest tick is not "now".
+    void setFinished(bool finished);
+    bool finished() const { return m_finished; }
     // The chart's keys: arrows, Page Up/Down, Home, End, + and -. False for any other key.
     bool navigate(int key);
 
@@ -74,9 +77,22 @@ private:
     // Something the chart shows changed: draw it again before the next paint.
     void invalidate();
     std::size_t tickLimit() const;
-    void drawChart(QPainter &p, QSizeF size, const Style &style);
+    // What a drawing of the chart showed: enough to tell whether new ticks change its pixels.
+    struct Drawn {
+        TimeRange time;
+        QRectF plot;
+        std::size_t ticks = 0;
+        std::array<ValueRange, 3> ranges;
+        std::array<Extent, kSeriesCount> extents, lastColumn;
+    };
+    Drawn drawChart(QPainter &p, QSizeF size, const Style &style);
+    // Whether the ticks stored since the cached picture move any of its pixels by half a pixel
+    // or more: in the whole session's view most ticks do not.
+    bool newTicksShow() const;
     void drawTimeGrid(QPainter &p, QRectF plot, TimeRange time, const Style &style);
-    void drawGaps(QPainter &p, QRectF plot, const ChartColumns &columns, const Style &style);
+    // The bands, or (drawn over the lanes) their labels.
+    void drawGaps(QPainter &p, QRectF plot, const ChartColumns &columns, const Style &style,
+                  bool labels);
     void drawLane(QPainter &p, QRectF plot, int lane, const ChartColumns &columns,
                   const Style &style);
     void drawNow(QPainter &p, QRectF plot, TimeRange time, const Style &style);
@@ -90,12 +106,14 @@ private:
     std::int64_t m_endMs = 0; // right edge while not following
     bool m_follow = true;
     bool m_paused = false;
+    bool m_finished = false;
     std::size_t m_pausedTicks = 0;
     TimeRange m_pausedSession;
     std::optional<double> m_hoverX;
     QRect m_hoverDrawn;
     QPixmap m_cache; // the chart without the mouse's marker
     bool m_cacheValid = false;
+    Drawn m_drawn; // the cached picture's
     int m_renders = 0;
     std::array<std::optional<ValueRange>, 3> m_realRanges; // last drawn from readings
     std::array<ValueRange, 3> m_drawnRanges;
