@@ -31,7 +31,8 @@ public:
     TimeRange visibleRange() const;
     // The session so far, on its clock (while paused: up to the pause).
     TimeRange sessionRange() const;
-    // Shows the ticks stored since: redrawn when they are in view (unless paused).
+    // Shows the ticks stored since: redrawn when they are in view (unless paused); in the whole
+    // session's view once they change something by half a pixel.
     void showNewTicks();
     // Holds the picture while ticks go on; resuming jumps back to the newest tick.
     void setPaused(bool paused);
