@@ -56,7 +56,7 @@ uninstall_quietly() {
     command=$(regvalue "$1" QuietUninstallString)
     [ -n "$command" ] || fail "no QuietUninstallString under $1"
     eval "run_wine $command" || true
-    timeout 120 /usr/lib/wine/wineserver -w || fail "the uninstaller did not end"
+    timeout 120 "$WINESERVER" -w || fail "the uninstaller did not end"
 }
 # Waits, up to 60 s, until the copy of the uninstaller in %TEMP% (~nsu*.tmp) that this prefix
 # runs has ended; for when other programs keep wineserver up.
@@ -90,7 +90,7 @@ start=$SECONDS
 
 # Per machine, silently, as IT deploys it.
 run_wine "$setup" /S /AllUsers || true
-/usr/lib/wine/wineserver -w
+"$WINESERVER" -w
 programs="$drive/Program Files/Tiny13 Panel"
 check_files "$programs"
 check_entry "$key" 'C:\Program Files\Tiny13 Panel' /AllUsers
@@ -121,7 +121,7 @@ check_files "$programs"
 [ -n "$(regvalue "$key" DisplayName)" ] || fail "the refused uninstall removed the Uninstall entry"
 kill "$panel"
 timeout 20 tail --pid="$panel" -f /dev/null || true
-/usr/lib/wine/wineserver -w
+"$WINESERVER" -w
 echo "installer: uninstalling while the panel runs is refused"
 
 uninstall_quietly "$key"
@@ -130,7 +130,7 @@ echo "installer: the silent uninstall left nothing behind"
 
 # Per user, without the machine's folders.
 run_wine "$setup" /S /CurrentUser || true
-/usr/lib/wine/wineserver -w
+"$WINESERVER" -w
 userprograms=$(find "$drive/users" -maxdepth 5 -type d -path '*/AppData/Local/Programs/Tiny13 Panel' | head -n 1)
 check_files "$userprograms"
 [ ! -e "$programs" ] || fail "the per-user install wrote into Program Files"
@@ -165,11 +165,11 @@ verify() {
 }
 verify "$work/old-setup.exe"
 run_wine "$work/old-setup.exe" /S /AllUsers '/D=C:\Tiny13Old' || true
-/usr/lib/wine/wineserver -w
+"$WINESERVER" -w
 [ "$(regvalue "$key" DisplayVersion)" = 0.9 ] || fail "the old version did not install"
 for f in tiny13-panel.exe tarvos.dll uninstall.exe; do verify "$drive/Tiny13Old/$f"; done
 run_wine "$setup" /S /AllUsers '/D=C:\Tiny13New' || true
-/usr/lib/wine/wineserver -w
+"$WINESERVER" -w
 [ ! -e "$drive/Tiny13Old" ] || fail "the upgrade left the old version: $(ls "$drive/Tiny13Old")"
 check_files "$drive/Tiny13New"
 check_entry "$key" 'C:\Tiny13New' /AllUsers
