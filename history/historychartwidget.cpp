@@ -125,16 +125,23 @@ void HistoryChartWidget::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRectF plot = plotRect();
     const TimeRange time = visibleRange();
+    const ChartScale timeScale(time, {}, plot);
+    drawTimeGrid(p, plot, time, timeScale);
+    for (int i = 0; i < kLanes; ++i)
+        drawLane(p, laneRect(plot, i), i, time);
+    drawHoveredTick(p, plot, timeScale);
+}
+
+void HistoryChartWidget::drawTimeGrid(QPainter &p, QRectF plot, TimeRange time,
+                                      const ChartScale &timeScale) const {
+    // In the system clock's whole steps.
     const QColor text = palette().color(QPalette::Text);
     const QColor grid = palette().color(QPalette::Mid);
     const QFontMetrics fm = fontMetrics();
-
-    // The time grid, in the system clock's whole steps.
     const std::int64_t clockOffset =
         m_store.empty() ? QDateTime::currentMSecsSinceEpoch()
                         : m_store.ticks().back().wallMs - m_store.ticks().back().sessionMs;
     const std::int64_t step = timeGridStepMs(time, plot.width());
-    const ChartScale timeScale(time, {}, plot);
     const std::int64_t utcOffsetMs =
         std::int64_t(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
     const std::int64_t firstWall = time.fromMs + clockOffset + utcOffsetMs;
@@ -150,63 +157,66 @@ void HistoryChartWidget::paintEvent(QPaintEvent *) {
         p.setPen(text);
         p.drawText(QRectF(x - 50, plot.bottom() + 2, 100, fm.height()), Qt::AlignHCenter, label);
     }
+}
 
+void HistoryChartWidget::drawLane(QPainter &p, QRectF lane, int i, TimeRange time) const {
     const QColor colours[kLanes] = {kAdc2Colour, kAdc3Colour, kFreqColour};
     const Lane lanes[kLanes] = {Lane::Adc2, Lane::Adc3, Lane::Freq};
     const ValueRange fiveVolts{0, 5, 1};
-    for (int i = 0; i < kLanes; ++i) {
-        const QRectF lane = laneRect(plot, i);
-        const ValueRange values =
-            laneRange(m_store, lanes[i], time,
-                      lanes[i] == Lane::Freq ? std::nullopt : std::optional(fiveVolts));
-        const ChartScale scale(time, values, valueArea(lane));
-        // The title in the colour of its line; the ADC3 lane names its PWM line too.
-        const QString title = QString::fromUtf8(laneTitle(i));
-        const QRectF titleRect(lane.left(), lane.top() - kLaneGap, lane.width(), kLaneGap - 2);
-        p.setPen(colours[i]);
-        p.drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom, title);
-        if (lanes[i] == Lane::Adc3) {
-            p.setPen(kPwmColour);
-            p.drawText(titleRect.adjusted(fm.horizontalAdvance(title + QLatin1Char(' ')), 0, 0, 0),
-                       Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("PWM (0 bis 255, rechts)"));
-        }
-        for (double v = values.low; v <= values.high + values.step / 2; v += values.step) {
-            const double y = scale.y(v);
-            p.setPen(QPen(grid, 0, Qt::DotLine));
-            p.drawLine(QPointF(lane.left(), y), QPointF(lane.right(), y));
-            p.setPen(text);
-            p.drawText(QRectF(0, y - fm.height() / 2.0, lane.left() - 4, fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, number(v, values.step));
-        }
-        p.setPen(grid);
-        p.drawRect(lane);
+    const QColor text = palette().color(QPalette::Text);
+    const QColor grid = palette().color(QPalette::Mid);
+    const QFontMetrics fm = fontMetrics();
+    const ValueRange values = laneRange(
+        m_store, lanes[i], time, lanes[i] == Lane::Freq ? std::nullopt : std::optional(fiveVolts));
+    const ChartScale scale(time, values, valueArea(lane));
+    // The title in the colour of its line; the ADC3 lane names its PWM line too.
+    const QString title = QString::fromUtf8(laneTitle(i));
+    const QRectF titleRect(lane.left(), lane.top() - kLaneGap, lane.width(), kLaneGap - 2);
+    p.setPen(colours[i]);
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom, title);
+    if (lanes[i] == Lane::Adc3) {
+        p.setPen(kPwmColour);
+        p.drawText(titleRect.adjusted(fm.horizontalAdvance(title + QLatin1Char(' ')), 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("PWM (0 bis 255, rechts)"));
+    }
+    for (double v = values.low; v <= values.high + values.step / 2; v += values.step) {
+        const double y = scale.y(v);
+        p.setPen(QPen(grid, 0, Qt::DotLine));
+        p.drawLine(QPointF(lane.left(), y), QPointF(lane.right(), y));
+        p.setPen(text);
+        p.drawText(QRectF(0, y - fm.height() / 2.0, lane.left() - 4, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, number(v, values.step));
+    }
+    p.setPen(grid);
+    p.drawRect(lane);
 
-        p.save();
-        p.setClipRect(lane.adjusted(0, -2, 0, 2));
-        if (lanes[i] == Lane::Adc3) {
-            const ChartScale pwmScale(time, {0, 255, 85}, valueArea(lane));
-            drawLines(p, pwmSteps(m_store, time, pwmScale), kPwmColour);
-            for (const SensitivityMark &m : sensitivityMarks(m_store, time, scale)) {
-                p.setPen(QPen(kMarkColour, 1, Qt::DashLine));
-                p.drawLine(QPointF(m.x, lane.top()), QPointF(m.x, lane.bottom()));
-                p.setPen(kMarkColour);
-                p.drawText(QPointF(m.x + 3, lane.top() + fm.ascent() + 1),
-                           QStringLiteral("×%1").arg(m.sensitivity));
-            }
-        }
-        drawLines(p, lanePolylines(m_store, lanes[i], time, scale), colours[i]);
-        p.restore();
-        if (lanes[i] == Lane::Adc3) { // the PWM scale on the right
-            const ChartScale pwmScale(time, {0, 255, 85}, valueArea(lane));
-            p.setPen(kPwmColour);
-            for (int v : {0, 85, 170, 255})
-                p.drawText(QRectF(lane.right() + 4, pwmScale.y(v) - fm.height() / 2.0,
-                                  width() - lane.right() - 4, fm.height()),
-                           Qt::AlignLeft | Qt::AlignVCenter, QString::number(v));
+    p.save();
+    p.setClipRect(lane.adjusted(0, -2, 0, 2));
+    if (lanes[i] == Lane::Adc3) {
+        const ChartScale pwmScale(time, {0, 255, 85}, valueArea(lane));
+        drawLines(p, pwmSteps(m_store, time, pwmScale), kPwmColour);
+        for (const SensitivityMark &m : sensitivityMarks(m_store, time, scale)) {
+            p.setPen(QPen(kMarkColour, 1, Qt::DashLine));
+            p.drawLine(QPointF(m.x, lane.top()), QPointF(m.x, lane.bottom()));
+            p.setPen(kMarkColour);
+            p.drawText(QPointF(m.x + 3, lane.top() + fm.ascent() + 1),
+                       QStringLiteral("×%1").arg(m.sensitivity));
         }
     }
+    drawLines(p, lanePolylines(m_store, lanes[i], time, scale), colours[i]);
+    p.restore();
+    if (lanes[i] == Lane::Adc3) { // the PWM scale on the right
+        const ChartScale pwmScale(time, {0, 255, 85}, valueArea(lane));
+        p.setPen(kPwmColour);
+        for (int v : {0, 85, 170, 255})
+            p.drawText(QRectF(lane.right() + 4, pwmScale.y(v) - fm.height() / 2.0,
+                              width() - lane.right() - 4, fm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, QString::number(v));
+    }
+}
 
-    // The values of the tick under the mouse.
+void HistoryChartWidget::drawHoveredTick(QPainter &p, QRectF plot,
+                                         const ChartScale &timeScale) const {
     if (!m_hoverX || m_store.empty())
         return;
     const auto index = m_store.nearest(timeScale.msAt(*m_hoverX));
@@ -216,7 +226,8 @@ void HistoryChartWidget::paintEvent(QPaintEvent *) {
     const double x = timeScale.x(t.sessionMs);
     if (x < plot.left() || x > plot.right())
         return;
-    p.setPen(QPen(text, 1));
+    const QFontMetrics fm = fontMetrics();
+    p.setPen(QPen(palette().color(QPalette::Text), 1));
     p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     const QString dp = QLocale().decimalPoint();
     auto volts = [&dp](std::optional<double> v) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <cstdint>
 #include <optional>
 
@@ -44,6 +46,11 @@ protected:
 private:
     void zoom(double factor);
     void scrollBy(double spans);
+    // The steps of a paint: the time grid, each lane with its scales, lines and marks, and
+    // the values of the tick under the mouse.
+    void drawTimeGrid(QPainter &p, QRectF plot, TimeRange time, const ChartScale &timeScale) const;
+    void drawLane(QPainter &p, QRectF lane, int i, TimeRange time) const;
+    void drawHoveredTick(QPainter &p, QRectF plot, const ChartScale &timeScale) const;
 
     const HistoryStore &m_store;
     std::int64_t m_spanMs = 120'000;
