@@ -180,7 +180,11 @@ ReadRow readRow(QStringView text, const QTimeZone &zone) {
         return read;
     }
     if (fields->size() != kColumns) {
-        read.misfit = QStringLiteral("%1 Felder statt %2").arg(fields->size()).arg(kColumns);
+        read.misfit =
+            QStringLiteral("%1 %2 statt %3")
+                .arg(fields->size())
+                .arg(fields->size() == 1 ? QStringLiteral("Feld") : QStringLiteral("Felder"))
+                .arg(kColumns);
         return read;
     }
     const QStringList &f = *fields;

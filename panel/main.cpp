@@ -11,6 +11,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include "runningpanel.h"
 #endif
 
 int main(int argc, char *argv[]) {
@@ -22,15 +24,26 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
     installQtTranslations();
+    const bool historyAsked = app.arguments().contains(QStringLiteral("--history"));
+#ifndef Q_OS_WIN
+    // The desktop entry's "Verlauf" while a panel runs here: that panel shows its history.
+    RunningPanel running;
+    if (running.claim(QGuiApplication::platformName(), historyAsked) == RunningPanel::Claim::Asked)
+        return 0;
+#endif
 
     Form1 window;
     HistoryController *history = attachHistory(window);
+#ifndef Q_OS_WIN
+    QObject::connect(&running, &RunningPanel::historyRequested, history,
+                     &HistoryController::openHistory);
+#endif
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().topLeft() +
                     QPoint(twipsToPixels(1590), twipsToPixels(1500)));
     window.show();
     // The desktop entry's "Verlauf" action: the history window beside the panel.
-    if (app.arguments().contains(QStringLiteral("--history")))
+    if (historyAsked)
         history->openHistory();
     return app.exec();
 }

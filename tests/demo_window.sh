@@ -39,11 +39,11 @@ env -i DISPLAY="$DISPLAY" HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
 panel=$!
 pids+=($panel)
 press_open_com
-"$logtool" wait "$work/board.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
-"$logtool" wait "$work/board.log" "in 0x38" 3 10000 || fail "no ticks reached the board: $(cat "$work/panel.log")"
+"$logtool" wait "$work/board.log" start 1 20000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
+"$logtool" wait "$work/board.log" "in 0x38" 3 20000 || fail "no ticks reached the board: $(cat "$work/panel.log")"
 wait_for_screenshot "$work/live.png" "$checker" live
-close_window "$panel" 10 "the demo panel" "$work/panel.log"
-"$logtool" wait "$work/board.log" hangup 1 5000 || fail "closing did not close the port"
+close_window "$panel" 20 "the demo panel" "$work/panel.log"
+"$logtool" wait "$work/board.log" hangup 1 10000 || fail "closing did not close the port"
 
 "$logtool" events "$work/trace.log" >"$work/calls"
 grep -qx 'OPENCOM "COM3:9600,N,8,1" -> 1' "$work/calls" || fail "COM3 did not open: $(head -n 3 "$work/calls")"

@@ -24,21 +24,21 @@ panel_pid=$!
 pids+=($panel_pid)
 
 press_open_com
-"$logtool" wait "$log" start 1 10000 || fail "no start sequence reached the board"
+"$logtool" wait "$log" start 1 20000 || fail "no start sequence reached the board"
 # Four ticks, then back from the button to the PWM scroll bar and three steps to the right.
-"$logtool" wait "$log" "in 0x38" 4 10000 || fail "fewer than four ticks"
+"$logtool" wait "$log" "in 0x38" 4 20000 || fail "fewer than four ticks"
 xdotool key --delay 150 shift+Tab Right Right Right
-"$logtool" wait "$log" "pwm 4" 1 5000 || fail "the third PWM step did not reach the board"
+"$logtool" wait "$log" "pwm 4" 1 10000 || fail "the third PWM step did not reach the board"
 # Two more ticks to show the readouts after the PWM changes.
-"$logtool" wait "$log" "in 0x38" 6 10000 || fail "the ticks stopped after the PWM changes"
+"$logtool" wait "$log" "in 0x38" 6 20000 || fail "the ticks stopped after the PWM changes"
 # The sixth tick's replies all sent (three bytes of 0 a tick: ADC2's low byte, each frequency's
 # third), so the screenshot comes after its readouts.
-"$logtool" wait "$log" "out 0x00" 18 5000 || fail "the sixth tick's replies were not all sent"
+"$logtool" wait "$log" "out 0x00" 18 10000 || fail "the sixth tick's replies were not all sent"
 import -window root "$artifacts/panel-live.png"
 "$checker" "$artifacts/panel-live.png" "$X" "$Y" "$WIDTH" "$HEIGHT" live
 
-close_window "$panel_pid" 10 "the panel" "$artifacts/e2e-panel.log"
-"$logtool" wait "$log" hangup 1 5000 || fail "no hang-up after closing"
+close_window "$panel_pid" 20 "the panel" "$artifacts/e2e-panel.log"
+"$logtool" wait "$log" hangup 1 10000 || fail "no hang-up after closing"
 stop_simulator || exit 1
 
 "$logtool" events "$log" >"$work/events"

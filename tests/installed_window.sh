@@ -37,12 +37,12 @@ env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer_settings[@
 panel=$!
 pids+=($panel)
 press_open_com
-"$logtool" wait "$work/sim.log" start 1 10000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
-"$logtool" wait "$work/sim.log" "in 0x38" 2 10000 || fail "no tick reached the board: $(cat "$work/panel.log")"
+"$logtool" wait "$work/sim.log" start 1 20000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
+"$logtool" wait "$work/sim.log" "in 0x38" 2 20000 || fail "no tick reached the board: $(cat "$work/panel.log")"
 # The readouts filled: look until the screenshot shows them.
 wait_for_screenshot "$work/live.png" "$checker" live
-close_window "$panel" 10 "the installed panel" "$work/panel.log"
+close_window "$panel" 20 "the installed panel" "$work/panel.log"
 
-"$logtool" wait "$work/sim.log" hangup 1 5000 || fail "closing did not close the port"
+"$logtool" wait "$work/sim.log" hangup 1 10000 || fail "closing did not close the port"
 stop_simulator || exit 1
 echo "installed panel, started as from a menu, found its library and reached the board through the user map"

@@ -32,6 +32,8 @@ private slots:
     void noTickBeforeFirstPress();
     void openComAndFirstTick_data();
     void openComAndFirstTick();
+    void barWidthOnScreen_data();
+    void barWidthOnScreen();
     void everyTickIsMeasured();
     void pwmScrollBarSendsTheSetting();
     void pwmAtMaximum();
@@ -142,6 +144,38 @@ void TestForm1::openComAndFirstTick() {
     const Calls calls = fake::calls();
     const Calls tail(calls.end() - static_cast<long>(kTickCalls.size()), calls.end());
     QCOMPARE(tail, kTickCalls);
+}
+
+void TestForm1::barWidthOnScreen_data() {
+    // Worked out by hand, apart from the readout cases: ADC3 times the sensitivity, 2.4 twips a
+    // count, 15 twips a pixel, rounded to the nearest pixel; at 2505 counts and above (the
+    // frame's width in twips) the bar keeps the layout's 2 pixels.
+    QTest::addColumn<int>("adc3");
+    QTest::addColumn<int>("sensitivity");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("1 x 1: 0.16 px") << 1 << 1 << 0;
+    QTest::newRow("3 x 1: 0.48 px") << 3 << 1 << 0;
+    QTest::newRow("4 x 1: 0.64 px") << 4 << 1 << 1;
+    QTest::newRow("10 x 3: 4.8 px") << 10 << 3 << 5;
+    QTest::newRow("13 x 7: 14.56 px") << 13 << 7 << 15;
+    QTest::newRow("3 x 50: 24 px") << 3 << 50 << 24;
+    QTest::newRow("50 x 10: 80 px") << 50 << 10 << 80;
+    QTest::newRow("1252 x 2: 400.64 px") << 1252 << 2 << 401;
+    QTest::newRow("2504 x 1: 400.64 px") << 2504 << 1 << 401;
+    QTest::newRow("501 x 5: 2505 counts, kept") << 501 << 5 << 2;
+    QTest::newRow("1000 x 3: 3000 counts, kept") << 1000 << 3 << 2;
+}
+
+void TestForm1::barWidthOnScreen() {
+    QFETCH(int, adc3);
+    QFETCH(int, sensitivity);
+    QFETCH(int, pixels);
+    child<QScrollBar>("HScroll2")->setValue(sensitivity);
+    fake::queueReplies(tickReplies(0, adc3, 0));
+    pressOpenCom();
+    QVERIFY(waitForTick());
+    QCOMPARE(child<QWidget>("Shape2")->width(), pixels);
+    QCOMPARE(child<QWidget>("Shape2")->x(), 269);
 }
 
 void TestForm1::everyTickIsMeasured() {

@@ -8,6 +8,7 @@
 #include "recordingfile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,7 +216,7 @@ void TestRecordingFile::notARecording_data() {
         << QByteArray("nein\r\n") << QByteArray("nein\r\n\r\n") << 3 << QStringLiteral("leer");
     QTest::newRow("zeros in the middle")
         << QByteArray("nein\r\n") << QByteArray("nein\r\n\0\0\0\r\n", 12) << 3
-        << QStringLiteral("Felder");
+        << QStringLiteral("1 Feld statt 10");
 }
 
 void TestRecordingFile::notARecording() {
@@ -232,7 +233,8 @@ void TestRecordingFile::notARecording() {
     writeFile(path, bytes);
     const RecordingFile read = readRecordingFile(path);
     QVERIFY(read.store.empty());
-    QVERIFY2(read.error.contains(QStringLiteral("„%1“").arg(path)), qPrintable(read.error));
+    QVERIFY2(read.error.contains(QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path))),
+             qPrintable(read.error));
     QVERIFY2(read.error.contains(QStringLiteral("Zeile %1 passt nicht").arg(line)),
              qPrintable(read.error));
     QVERIFY2(read.error.contains(saying), qPrintable(read.error));

@@ -44,6 +44,8 @@ private slots:
     void cleanupTestCase();
 
     void bytesBothWays();
+    void everyRateSetsItsLineSpeed_data();
+    void everyRateSetsItsLineSpeed();
     void everyByteValuePassesUntranslated();
     void readTimesOut();
     void signalsDoNotStretchOrCutTheTimeOut();
@@ -95,6 +97,38 @@ void TestTarvosPty::bytesBothWays() {
     m_pty->write(QByteArray("\x03\xff", 2));
     QCOMPARE(READBYTE(), int16_t(3));
     QCOMPARE(READBYTE(), int16_t(255));
+}
+
+void TestTarvosPty::everyRateSetsItsLineSpeed_data() {
+    // Written out here rather than taken from the library's table, so that a rate lost from
+    // it, or mapped to another speed, shows.
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<speed_t>("speed");
+    const std::pair<int, speed_t> rates[] = {
+        {50, B50},         {75, B75},           {110, B110},        {134, B134},
+        {150, B150},       {200, B200},         {300, B300},        {600, B600},
+        {1200, B1200},     {1800, B1800},       {2400, B2400},      {4800, B4800},
+        {9600, B9600},     {19200, B19200},     {38400, B38400},    {57600, B57600},
+        {115200, B115200}, {230400, B230400},   {460800, B460800},  {500000, B500000},
+        {921600, B921600}, {1000000, B1000000}, {2000000, B2000000}};
+    for (const auto &[baud, speed] : rates)
+        QTest::addRow("%d", baud) << baud << speed;
+}
+
+void TestTarvosPty::everyRateSetsItsLineSpeed() {
+    QFETCH(int, baud);
+    QFETCH(speed_t, speed);
+    const QByteArray settings = "COM7:" + QByteArray::number(baud) + ",N,8,1";
+    QCOMPARE(OPENCOM(settings.constData()), int16_t(1));
+    // A pseudo-terminal keeps the speed it was given, as a serial driver reports it.
+    const int fd = ::open(m_pty->slave().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    termios tio{};
+    const bool read = ::tcgetattr(fd, &tio) == 0;
+    ::close(fd);
+    QVERIFY(read);
+    QCOMPARE(cfgetospeed(&tio), speed);
+    QCOMPARE(cfgetispeed(&tio), speed);
 }
 
 void TestTarvosPty::everyByteValuePassesUntranslated() {

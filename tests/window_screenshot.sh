@@ -13,7 +13,7 @@ mkdir -p "$artifacts"
 "$panel" >"$artifacts/panel-window.log" 2>&1 &
 pids+=($!)
 
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1)
 client_geometry "$wid"
 # The first paint lands a moment after the window maps.
 wait_for_screenshot "$artifacts/panel-window.png" "$checker"

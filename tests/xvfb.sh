@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
 # The server is stopped when the sourcing script exits. Needs tests/prologue.sh.
+# The bounds here only wait for a thing to be ready and fail when it never comes: a loaded
+# machine (two cores with builds beside) may take many seconds to start an X program, so they
+# are generous; none of them measures anything.
 
 start_xvfb() {
     local fifo
@@ -10,7 +13,7 @@ start_xvfb() {
     XVFB_PID=$!
     at_exit 'kill "$XVFB_PID" 2>/dev/null'
     local n
-    if ! read -r -t 20 n <"$fifo"; then
+    if ! read -r -t 60 n <"$fifo"; then
         rm -f "$fifo"
         echo "Xvfb did not start" >&2
         return 1
@@ -32,15 +35,15 @@ client_geometry() {
 
 # Takes screenshots into $1 until the screenshot checker $2 (with the arguments after it)
 # passes the client area X Y WIDTH HEIGHT, which the first paint or the first readouts may take
-# a moment to fill: up to 10 s, then fails with what the checker said (kept beside $1, as
+# a moment to fill: up to 30 s, then fails with what the checker said (kept beside $1, as
 # .check).
 wait_for_screenshot() {
-    local shot=$1 checker=$2 deadline=$((SECONDS + 10))
+    local shot=$1 checker=$2 deadline=$((SECONDS + 30))
     shift 2
     until import -window root "$shot" &&
         "$checker" "$shot" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@" >"${shot%.png}.check" 2>&1; do
         [ "$SECONDS" -lt "$deadline" ] ||
-            fail "no screenshot passed the check ${*:-of the layout} in 10 s: $(cat "${shot%.png}.check")"
+            fail "no screenshot passed the check ${*:-of the layout} in 30 s: $(cat "${shot%.png}.check")"
         sleep 0.2
     done
 }
@@ -55,25 +58,40 @@ close_window() {
     [ "$status" -eq 0 ] || fail "$what exited with status $status${log:+: $(tail -n 20 "$log")}"
 }
 
-# Starts openbox and waits, up to 10 s, until it manages the screen (it then names itself on
-# the root window): a window mapped before that can be lost in its start.
+# Starts openbox and waits until it manages the screen (it then names itself on the root
+# window): a window mapped before that can be lost in its start. Up to 60 s; an openbox that
+# ends before it is ready is started again, three times in all. A failure says what openbox
+# said (its output is kept in $work/openbox.log).
 start_window_manager() {
-    openbox >/dev/null 2>&1 &
-    WM_PID=$!
-    pids+=("$WM_PID")
-    local deadline=$((SECONDS + 10))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "the window manager did not start" >&2
-            return 1
-        fi
-        sleep 0.05
+    local log=$work/openbox.log try status deadline=$((SECONDS + 60))
+    for try in 1 2 3; do
+        openbox >>"$log" 2>&1 &
+        WM_PID=$!
+        pids+=("$WM_PID")
+        while kill -0 "$WM_PID" 2>/dev/null; do
+            window_manager_ready && return 0
+            [ "$SECONDS" -lt "$deadline" ] ||
+                fail "the window manager did not start in 60 s; openbox said: $(tail -n 20 "$log")"
+            sleep 0.05
+        done
+        status=0
+        wait "$WM_PID" || status=$?
+        echo "(openbox ended with status $status, start $try of 3)" >>"$log"
     done
+    fail "the window manager did not start: openbox ended three times; it said: $(tail -n 20 "$log")"
 }
 
-# Waits, up to 10 s, until the window manager has taken window $1 and given it the focus.
+# The window that the root window names as the window manager's is there and is openbox's; a
+# name left by an openbox that has ended points at a window that has gone.
+window_manager_ready() {
+    local id
+    id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') &&
+        xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'
+}
+
+# Waits, up to 30 s, until the window manager has taken window $1 and given it the focus.
 wait_for_window_manager() {
-    local deadline=$((SECONDS + 10))
+    local deadline=$((SECONDS + 30))
     until timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 &&
         [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
         if [ "$SECONDS" -ge "$deadline" ]; then
@@ -88,7 +106,7 @@ wait_for_window_manager() {
 # client area, and clicks "Open COM" (1395,3000 twips, 1215 x 375: its centre at (133, 212)
 # pixels).
 press_open_com() {
-    local wid deadline=$((SECONDS + 30))
+    local wid deadline=$((SECONDS + 60))
     # Under wine the first window can be replaced right after it maps: look again until the
     # window found still stands once the window manager has it.
     until wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' | head -n 1) &&

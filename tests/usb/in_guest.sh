@@ -166,8 +166,19 @@ byid=$(ls /dev/serial/by-id/* 2>/dev/null | head -1)
 [ -n "$byid" ] || fail "udev made no /dev/serial/by-id link"
 echo "$byid -> $(readlink "$byid"), $(stat -c '%U:%G %a' /dev/ttyUSB0)"
 
-step "6. tarvos-ports and the port map (as a user)"
+step "6. tarvos-ports and the port maps (root, then as a user)"
 unset TARVOS_COM3
+# The system map as root writes it under a umask that would keep it from everyone else: the
+# ordinary user's library must still read it and reach the adapter through it. (The host's
+# /etc is read-only here.)
+export TARVOS_SYSTEM_PORTS=/tmp/etc-tarvos/ports
+(umask 077 && timeout 10 "$tarvos_ports" --system set 3 /dev/ttyUSB0 >/dev/null) ||
+    fail "tarvos-ports --system set 3 /dev/ttyUSB0 failed"
+as_user env LC_ALL=C.UTF-8 timeout 30 "$tick_runner" 1 >"$work/ticks-system-map.txt" 2>&1 || true
+grep -q ' ok$' "$work/ticks-system-map.txt" ||
+    fail "the user's COM3 through the system map (mode $(stat -c %a "$TARVOS_SYSTEM_PORTS"), folder $(stat -c %a "${TARVOS_SYSTEM_PORTS%/*}")): $(cat "$work/ticks-system-map.txt")"
+echo "system map: $(stat -c %a "$TARVOS_SYSTEM_PORTS"), read by the user, a right tick through it"
+unset TARVOS_SYSTEM_PORTS
 as_user timeout 10 "$tarvos_ports" list >"$work/ports-list.txt" || fail "tarvos-ports list failed"
 cat "$work/ports-list.txt"
 for want in "^/dev/ttyUSB0\$" "^  stable name: $byid\$" "^  USB: 0403:6001 " "^  driver: ftdi_sio\$" \

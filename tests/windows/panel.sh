@@ -28,8 +28,8 @@ press_open_com
 "$logtool" wait "$log" start 1 20000 || fail "no start sequence reached the board"
 "$logtool" wait "$log" "in 0x38" 4 15000 || fail "fewer than four ticks"
 xdotool key --delay 150 shift+Tab Right
-"$logtool" wait "$log" "pwm 2" 1 5000 || fail "the PWM change did not reach the board"
-"$logtool" wait "$log" "in 0x38" 6 10000 || fail "the ticks stopped"
+"$logtool" wait "$log" "pwm 2" 1 10000 || fail "the PWM change did not reach the board"
+"$logtool" wait "$log" "in 0x38" 6 20000 || fail "the ticks stopped"
 at_exit 'cp "$work/live.png" "$linux/artifacts/wine-panel.png" 2>/dev/null'
 wait_for_screenshot "$work/live.png" "$linux/bin/screenshot_check" live
 close_window "$panel" 20 "the panel" "$work/stderr"
