@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the panel against tiny13-sim: tick time against the line's limit, the PWM path,
 // idle cost, the timer's period, and a soak. Prints one table.
-// Usage: bench_panel [--quick] [--history]
+// Usage: bench_panel [--quick] [--history | --sessions | --saving]
 #include "attachhistory.h"
 #include "clocks.h"
 #include "elapsed.h"
 #include "form1.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
+#include "historycsv.h"
+#include "historyticks.h"
 #include "historywindow.h"
 #include "measurementcycle.h"
 #include "module1.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -62,6 +66,16 @@ long currentRssKb() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The resident size's high-water mark since the last reset through /proc/self/clear_refs
+// (getrusage keeps the peak of threads that ended before it).
+long residentPeakKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -315,6 +329,150 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
         row("history: one paint of the chart", config, QString("%1 ms").arg(paintMs, 0, 'f', 2));
 }
 
+// Long sessions, filled fast (not waited for): a day, a week, three months, a year of ticks
+// before the first real one. With the window on the whole session: one tick's paint (the
+// chart drawn again) and one move of the mouse over it. Then the panel polls for `span`, with
+// that window open or with none; CPU a tick holds everything a tick costs, its paint too.
+void longSession(const char *name, std::int64_t ticks, bool window, std::chrono::seconds span) {
+    SimProcess sim(reference::kSimArgs);
+    qputenv("TARVOS_COM3", sim.device().toLocal8Bit());
+    Form1 form;
+    HistoryController *history = attachHistory(form);
+    form.show();
+    const long rss0 = currentRssKb();
+    const double f0 = steadyMs();
+    const std::int64_t now = history->sessionMs();
+    const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
+    for (std::int64_t i = 0; i < ticks; ++i) {
+        TickReadings r;
+        const bool silent = i % 100'000 < 300; // the board away for 5 minutes now and then
+        if (!silent) {
+            r.adc2 = int(512 + 500 * std::sin(double(i) / 3000));
+            r.adc3 = int((i / 50) % 1024);
+            r.freq = int(1000 + (i % 7));
+        }
+        r.sensitivity = int(1 + (i / 5000) % 3);
+        const std::int64_t ago = (ticks - i) * 1100;
+        history->recordTick(makeHistoryTick(r, int(1 + (i / 300) % 248), wall - ago, now - ago));
+    }
+    const double fillS = (steadyMs() - f0) / 1000;
+    const HistoryStore &store = history->store();
+    const double tickMiB = double(store.ticks().capacity() * sizeof(HistoryTick)) / (1 << 20);
+    const double summaryMiB = double(store.pyramid().bytes()) / (1 << 20);
+    if (!window)
+        row("history: store", name,
+            QString("%1 ticks: %2 MiB + summary %3 MiB; RSS +%4 MiB; filled in %5 s")
+                .arg(ticks)
+                .arg(tickMiB, 0, 'f', 0)
+                .arg(summaryMiB, 0, 'f', 0)
+                .arg(double(currentRssKb() - rss0) / 1024, 0, 'f', 0)
+                .arg(fillS, 0, 'f', 1),
+            "< 1 GiB");
+    if (window) {
+        history->openHistory();
+        HistoryWindow *w = history->window();
+        w->findChild<QComboBox *>("historySpan")->setCurrentIndex(5); // the whole session
+        (void)QTest::qWaitForWindowExposed(w);
+        HistoryChartWidget *chart = w->chart();
+        std::vector<double> paint, hover;
+        for (int i = 0; i < 20; ++i) {
+            const double p0 = steadyMs();
+            chart->showNewTicks(); // as a new tick makes it
+            chart->repaint();
+            paint.push_back(steadyMs() - p0);
+        }
+        for (int i = 0; i < 20; ++i) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(100 + 20 * i, 150),
+                             chart->mapToGlobal(QPointF(100 + 20 * i, 150)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            const double h0 = steadyMs();
+            QApplication::sendEvent(chart, &move);
+            chart->repaint();
+            hover.push_back(steadyMs() - h0);
+        }
+        row("history: whole-session paint", name,
+            QString("median %1, worst %2 ms; mouse move %3 ms; %4 px")
+                .arg(percentile(paint, 0.5), 0, 'f', 2)
+                .arg(percentile(paint, 1.0), 0, 'f', 2)
+                .arg(percentile(hover, 0.5), 0, 'f', 2)
+                .arg(chart->width()),
+            ticks > 1'000'000 ? (ticks > 10'000'000 ? "<= 20 ms" : "<= 16 ms") : "");
+    }
+    auto *timer = form.findChild<QTimer *>("Timer1");
+    int polled = 0;
+    QObject::connect(timer, &QTimer::timeout, [&polled] { ++polled; });
+    const auto [cpu, wallS] = pollFor(form, span);
+    form.close();
+    row(window ? "history: tick, whole session shown" : "history: tick, no window", name,
+        QString("CPU %1 ms a tick over %2 ticks")
+            .arg(1000 * cpu / std::max(1, polled), 0, 'f', 2)
+            .arg(polled),
+        window ? "<= 1 ms over no window" : "");
+}
+
+// "Daten speichern…" of a month of ticks (30 days, 2,356,350 ticks): the longest the window
+// thread waits between two events while it runs (a 1 ms timer's gaps), and the memory it adds
+// at its peak (the kernel's high-water mark, reset before). Beside it the way it was: the
+// whole file built in one buffer on the window thread.
+void savingData(int days) {
+    const int ticks = days * 78545;
+    HistoryStore store;
+    for (int i = 0; i < ticks; ++i)
+        store.append(sessionTick(i));
+    HistoryWindow window(store);
+    QTemporaryDir folder;
+    const QString config = QString("%1 days, %2 ticks").arg(days).arg(ticks);
+    const QString path = folder.filePath("verlauf.csv");
+    // The peak resident size from here on ("5": reset the high-water mark to the current size).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = currentRssKb();
+    double last = steadyMs();
+    double worstGap = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double now = steadyMs();
+        worstGap = std::max(worstGap, now - last);
+        last = now;
+    });
+    probe.start(1ms);
+    QTest::qWait(50);
+    worstGap = 0;
+    const double t0 = steadyMs();
+    last = t0;
+    QString error;
+    const bool saved = window.saveData(path, &error);
+    const double took = steadyMs() - t0;
+    probe.stop();
+    const long extraKb = residentPeakKb() - before;
+    row("save data: window thread's worst wait", qPrintable(config),
+        saved ? QString("%1 ms (the save %2 s, %3 MB)")
+                    .arg(worstGap, 0, 'f', 1)
+                    .arg(took / 1000, 0, 'f', 1)
+                    .arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 0)
+              : "failed: " + error,
+        "<= 50 ms");
+    row("save data: extra peak memory", qPrintable(config),
+        QString("%1 MiB").arg(double(extraKb) / 1024, 0, 'f', 1), "<= 32 MiB");
+    QFile::remove(path);
+
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before2 = currentRssKb();
+    const double b0 = steadyMs();
+    {
+        QByteArray bytes = historycsv::fileStart();
+        for (const HistoryTick &t : store.ticks())
+            bytes += historycsv::row(t, 0);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    row("save data, one buffer (before)", qPrintable(config),
+        QString("window thread blocked %1 s, %2 MiB extra")
+            .arg((steadyMs() - b0) / 1000, 0, 'f', 1)
+            .arg(double(residentPeakKb() - before2) / 1024, 0, 'f', 0));
+}
+
 // A tick runner in a process of its own: the panel's own code, or a peer.
 struct Runner {
     const char *name;
@@ -555,8 +713,27 @@ int main(int argc, char *argv[]) {
         historyLoad("day, whole, resizing", true, 5, true, historySpan);
         historyLoad("day, recording to disk", true, std::nullopt, false, historySpan, true);
     };
+    const auto sessions = [&] {
+        const std::pair<const char *, std::int64_t> lengths[] = {{"a day", 78'545},
+                                                                 {"a week", 549'818},
+                                                                 {"three months", 7'147'636},
+                                                                 {"a year", 28'669'091}};
+        for (const auto &[name, ticks] : lengths) {
+            longSession(name, ticks, false, quick ? 6s : 23s);
+            longSession(name, ticks, true, quick ? 6s : 23s);
+        }
+    };
     if (app.arguments().contains("--history")) { // these rows alone
         historyRows();
+        sessions();
+        return 0;
+    }
+    if (app.arguments().contains("--sessions")) {
+        sessions();
+        return 0;
+    }
+    if (app.arguments().contains("--saving")) { // these rows alone
+        savingData(quick ? 7 : 30);
         return 0;
     }
     const int ticks = quick ? 60 : 300;
@@ -577,6 +754,8 @@ int main(int argc, char *argv[]) {
     idleAndTimer("precise timer, silent", {"--silent"}, quick ? 12s : 60s, Qt::PreciseTimer, false);
 
     historyRows();
+    sessions();
+    savingData(quick ? 7 : 30);
 
     soak(quick ? 2000 : 20000);
     return 0;

@@ -3,16 +3,18 @@
 
 #include "historychart.h"
 
+#include <QPixmap>
 #include <QWidget>
 
-class QPainter;
-
+#include <array>
 #include <cstdint>
 #include <optional>
 
-// The strip chart: ADC2, ADC3 as shown (with the PWM steps and the sensitivity changes) and
-// the frequency in three lanes over one time axis. It follows the newest tick unless scrolled
-// back; the mouse shows the values of the tick under it. Draws only the visible span.
+// The strip chart: ADC2, ADC3 as shown (with the PWM steps, dashed on top, and the sensitivity
+// changes) and the frequency in three lanes over one time axis, the stretches without an
+// answer shaded and "now" marked. It follows the newest tick unless scrolled back or paused;
+// the mouse shows the values of the tick under it. Draws only the visible span, once for each
+// change of what it shows: the mouse only moves a line and a box over that picture.
 class HistoryChartWidget : public QWidget {
     Q_OBJECT
 public:
@@ -21,40 +23,80 @@ public:
     // The visible span; 0: the whole session.
     void setSpanMs(std::int64_t spanMs);
     std::int64_t spanMs() const { return m_spanMs; }
+    // The span shown, also for the whole session.
+    std::int64_t shownSpanMs() const;
     // Shows the span that ends at `endMs`, or the newest ticks when it is at the end.
     void scrollTo(std::int64_t endMs);
     bool following() const { return m_follow; }
     TimeRange visibleRange() const;
-    // The session so far, on its clock.
+    // The session so far, on its clock (while paused: up to the pause).
     TimeRange sessionRange() const;
-    // Shows the ticks stored since: redrawn when they are in view.
+    // Shows the ticks stored since: redrawn when they are in view (unless paused).
     void showNewTicks();
+    // Holds the picture while ticks go on; resuming jumps back to the newest tick.
+    void setPaused(bool paused);
+    bool paused() const { return m_paused; }
+    // The chart's keys: arrows, Page Up/Down, Home, End, + and -. False for any other key.
+    bool navigate(int key);
+
+    // The chart at `width` pixels (its own proportions), with a title line above it, for a
+    // picture to print or project: lines drawn wider, no mouse marker.
+    QImage picture(int width);
+    // "Tiny13", the date and the time span shown.
+    QString pictureTitle() const;
 
     static QRectF laneRect(QRectF plot, int lane);
+    // A series' line colour on `palette`'s background.
+    static QColor lineColour(Series series, const QPalette &palette);
     QRectF plotRect() const;
+    // The value range a lane was last drawn with.
+    ValueRange laneValues(int lane) const { return m_drawnRanges[std::size_t(lane)]; }
+    // How often the chart itself was drawn (not counting the mouse's line over it).
+    int renders() const { return m_renders; }
 
 signals:
     void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct Style; // colours and line width of one drawing
     void zoom(double factor);
     void scrollBy(double spans);
-    // The steps of a paint: the time grid, each lane with its scales, lines and marks, and
-    // the values of the tick under the mouse.
-    void drawTimeGrid(QPainter &p, QRectF plot, TimeRange time, const ChartScale &timeScale) const;
-    void drawLane(QPainter &p, QRectF lane, int i, TimeRange time) const;
-    void drawHoveredTick(QPainter &p, QRectF plot, const ChartScale &timeScale) const;
+    // Something the chart shows changed: draw it again before the next paint.
+    void invalidate();
+    std::size_t tickLimit() const;
+    void drawChart(QPainter &p, QSizeF size, const Style &style);
+    void drawTimeGrid(QPainter &p, QRectF plot, TimeRange time, const Style &style);
+    void drawGaps(QPainter &p, QRectF plot, const ChartColumns &columns, const Style &style);
+    void drawLane(QPainter &p, QRectF plot, int lane, const ChartColumns &columns,
+                  const Style &style);
+    void drawNow(QPainter &p, QRectF plot, TimeRange time, const Style &style);
+    ValueRange rangeOf(int lane, const ChartColumns &columns);
+    // The mouse's line and the values under it; the area it covers.
+    QRect hoverArea() const;
+    void drawHover(QPainter &p);
 
     const HistoryStore &m_store;
     std::int64_t m_spanMs = 120'000;
     std::int64_t m_endMs = 0; // right edge while not following
     bool m_follow = true;
+    bool m_paused = false;
+    std::size_t m_pausedTicks = 0;
+    TimeRange m_pausedSession;
     std::optional<double> m_hoverX;
+    QRect m_hoverDrawn;
+    QPixmap m_cache; // the chart without the mouse's marker
+    bool m_cacheValid = false;
+    int m_renders = 0;
+    std::array<std::optional<ValueRange>, 3> m_realRanges; // last drawn from readings
+    std::array<ValueRange, 3> m_drawnRanges;
 };

@@ -15,10 +15,13 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 
 const QString kStartText = QStringLiteral("Aufzeichnung starten…");
 const QString kStopText = QStringLiteral("Aufzeichnung beenden");
+constexpr std::chrono::seconds kShutDownWait{3};
 
 } // namespace
 
@@ -78,6 +81,8 @@ void HistoryController::openHistory() {
         return;
     if (!m_window) {
         m_window = new HistoryWindow(m_store);
+        m_window->setRecordingFileCheck(
+            [this](const QString &path) { return m_recording.writesTo(path); });
         m_window->addAction(m_historyAction);
         m_window->addAction(m_recordingAction);
         connect(this, &HistoryController::tickStored, m_window->chart(),
@@ -157,4 +162,15 @@ void HistoryController::shutDown() {
     m_opener->closeAll();
     if (m_window)
         m_window->close();
+    // The program ends soon after, whatever the disk does: a writer still waiting for it then
+    // is left behind, and says what it leaves.
+    const auto left = m_recording.finish(kShutDownWait);
+    updateRecordingAction();
+    for (const BackgroundRecording::Unwritten &u : left)
+        std::fputs(qPrintable(QStringLiteral("tiny13-panel: %1 Zeilen der Aufzeichnung in „%2“ "
+                                             "ließen sich nicht mehr schreiben: der "
+                                             "Datenträger antwortet nicht.\n")
+                                  .arg(u.rows)
+                                  .arg(QDir::toNativeSeparators(u.path))),
+                   stderr);
 }

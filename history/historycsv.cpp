@@ -190,12 +190,22 @@ ReadRow readRow(QStringView text, const QTimeZone &zone) {
     const QStringList &f = *fields;
     HistoryTick &tick = read.tick;
 
-    // Date and time apart: QDateTime's own parsing takes the system's zone, not `zone`.
-    const QStringList dateAndTime = f[kWhen].split(QLatin1Char(' '));
-    const QDate date = QDate::fromString(dateAndTime.value(0), kDateFormat);
-    const QTime time = QTime::fromString(dateAndTime.value(1), kTimeFormat);
-    if (dateAndTime.size() != 2 || !date.isValid() || !time.isValid()) {
-        read.misfit = notA(kWhen, f[kWhen], "kein Zeitpunkt");
+    // By its digits' places: Qt's parsing by format takes most of a row's time. The row
+    // written again below checks every other character.
+    const QString &w = f[kWhen];
+    auto digits = [&w](qsizetype at, qsizetype n) {
+        int value = 0;
+        for (qsizetype i = at; i < at + n; ++i) {
+            if (i >= w.size() || w[i].unicode() < '0' || w[i].unicode() > '9')
+                return -1;
+            value = value * 10 + (w[i].unicode() - '0');
+        }
+        return value;
+    };
+    const QDate date(digits(6, 4), digits(3, 2), digits(0, 2));
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2), digits(20, 3));
+    if (w.size() != 23 || !date.isValid() || !time.isValid()) {
+        read.misfit = notA(kWhen, w, "kein Zeitpunkt");
         return read;
     }
     tick.wallMs = QDateTime(date, time, zone).toMSecsSinceEpoch();

@@ -41,6 +41,7 @@ void HistoryStore::append(const HistoryTick &tick) {
     if (!m_ticks.empty())
         t.sessionMs = std::max(t.sessionMs, m_ticks.back().sessionMs);
     m_ticks.push_back(t);
+    m_pyramid.add(m_ticks.back(), m_ticks.size() > 1 ? &m_ticks[m_ticks.size() - 2] : nullptr);
 }
 
 std::size_t HistoryStore::lowerBound(std::int64_t sessionMs) const {

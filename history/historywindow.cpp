@@ -2,25 +2,51 @@
 #include "historywindow.h"
 
 #include "historychartwidget.h"
-#include "historycsv.h"
+#include "historysaving.h"
 #include "savepath.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kSaveImage = QStringLiteral("Bild speichern…");
 const QString kSaveData = QStringLiteral("Daten speichern…");
+const QString kPause = QStringLiteral("Anhalten");
+const QString kResume = QStringLiteral("Weiter");
+const QString kOwnSpan = QStringLiteral("Eigener Zeitraum");
+
+// A span in the box's words: "15 s", "7 min 30 s", "2 h 15 min", "3 Tage 4 h".
+QString spanText(std::int64_t ms) {
+    const std::int64_t s = (ms + 500) / 1000;
+    auto two = [](std::int64_t big, const char *bigUnit, std::int64_t small, const char *unit) {
+        QString t = QString::number(big) + QLatin1Char(' ') + QString::fromUtf8(bigUnit);
+        if (small)
+            t += QLatin1Char(' ') + QString::number(small) + QLatin1Char(' ') +
+                 QString::fromUtf8(unit);
+        return t;
+    };
+    if (s < 60)
+        return QString::number(s) + QStringLiteral(" s");
+    if (s < 3600)
+        return two(s / 60, "min", s % 60, "s");
+    if (s < 86'400)
+        return two(s / 3600, "h", s / 60 % 60, "min");
+    return two(s / 86'400, s / 86'400 == 1 ? "Tag" : "Tage", s / 3600 % 24, "h");
+}
 
 } // namespace
 
@@ -29,7 +55,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Verlauf"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tiny13-panel-256.png")));
-    resize(720, 520);
+    resize(720, 520); // fitted into the screen when shown
 
     m_chart = new HistoryChartWidget(store, this);
     m_scroll = new QScrollBar(Qt::Horizontal, this);
@@ -46,6 +72,9 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     m_span->setCurrentIndex(1);
     auto *spanLabel = new QLabel(QStringLiteral("Zeitraum:"), this);
     spanLabel->setBuddy(m_span);
+    m_pause = new QPushButton(kPause, this);
+    m_pause->setObjectName(QStringLiteral("pause"));
+    m_pause->setCheckable(true);
     m_saveImage = new QPushButton(kSaveImage, this);
     m_saveImage->setObjectName(QStringLiteral("saveImage"));
     m_saveData = new QPushButton(kSaveData, this);
@@ -54,6 +83,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     auto *buttons = m_buttons = new QHBoxLayout;
     buttons->addWidget(spanLabel);
     buttons->addWidget(m_span);
+    buttons->addWidget(m_pause);
     buttons->addStretch(1);
     buttons->addWidget(m_saveImage);
     buttons->addWidget(m_saveData);
@@ -62,8 +92,21 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
 
-    connect(m_span, &QComboBox::currentIndexChanged, this,
-            [this](int i) { m_chart->setSpanMs(m_span->itemData(i).toLongLong()); });
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_span->itemData(i).toLongLong() >= 0) // not the span of one's own
+            m_chart->setSpanMs(m_span->itemData(i).toLongLong());
+    });
+    connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
+        m_chart->setPaused(paused);
+        m_pause->setText(paused ? kResume : kPause);
+    });
+    // The chart's keys act on the chart from anywhere in the window: a scroll bar or the box
+    // with the focus would take Home and End for themselves.
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+                    Qt::Key_End, Qt::Key_Plus, Qt::Key_Minus}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, m_chart, [this, key] { m_chart->navigate(key); });
+    }
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int seconds) {
         // The bar's right end is the newest tick: there the chart follows it again.
         const std::int64_t ms = m_scroll->value() == m_scroll->maximum()
@@ -73,9 +116,62 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
             m_chart->scrollTo(ms);
     });
     connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateScrollBar);
+    connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateSpanBox);
     connect(m_saveImage, &QPushButton::clicked, this, &HistoryWindow::askAndSaveImage);
     connect(m_saveData, &QPushButton::clicked, this, &HistoryWindow::askAndSaveData);
     updateScrollBar();
+    setFocusProxy(m_chart);
+    m_chart->setFocus();
+}
+
+void HistoryWindow::showEvent(QShowEvent *event) {
+    if (!m_fitted) {
+        m_fitted = true;
+        fitIntoScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+void HistoryWindow::fitIntoScreen() {
+    // At a large scale factor 720 x 520 can be taller than the screen: the window then takes
+    // what the screen has, less room for the window manager's frame, and starts at its top.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame(16, 48);
+    const QSize fits = size().boundedTo(available.size() - frame).expandedTo(minimumSizeHint());
+    resize(fits);
+    QRect wanted(pos(), fits + frame);
+    if (!available.contains(wanted)) {
+        wanted.moveLeft(std::clamp(wanted.left(), available.left(),
+                                   std::max(available.left(), available.right() - wanted.width())));
+        wanted.moveTop(std::clamp(wanted.top(), available.top(),
+                                  std::max(available.top(), available.bottom() - wanted.height())));
+        move(wanted.topLeft());
+    }
+}
+
+void HistoryWindow::updateSpanBox() {
+    // The box names the span in view: one of its own, or "Eigener Zeitraum" after a zoom.
+    const std::int64_t span = m_chart->spanMs();
+    const QSignalBlocker quiet(m_span);
+    const int own = m_span->findData(QVariant::fromValue<qlonglong>(-1));
+    const int known = m_span->findData(QVariant::fromValue<qlonglong>(span));
+    if (known >= 0) {
+        if (own >= 0)
+            m_span->removeItem(own);
+        m_span->setCurrentIndex(known);
+        return;
+    }
+    const QString text = kOwnSpan + QStringLiteral(": ") + spanText(m_chart->shownSpanMs());
+    if (own >= 0) {
+        m_span->setItemText(own, text);
+        m_span->setCurrentIndex(own);
+    } else {
+        m_span->addItem(text, QVariant::fromValue<qlonglong>(-1));
+        m_span->setCurrentIndex(m_span->count() - 1);
+    }
 }
 
 void HistoryWindow::addBanner(QWidget *banner) {
@@ -107,7 +203,7 @@ void HistoryWindow::updateScrollBar() {
 
 bool HistoryWindow::saveImage(const QString &path, QString *error) {
     QSaveFile file(path);
-    const QPixmap image = m_chart->grab();
+    const QImage image = m_chart->picture(kPictureWidth);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
         if (error)
             *error = file.errorString();
@@ -117,22 +213,48 @@ bool HistoryWindow::saveImage(const QString &path, QString *error) {
 }
 
 bool HistoryWindow::saveData(const QString &path, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto refuse = [error](const QString &why) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
-    }
-    const std::int64_t origin = m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
-    QByteArray bytes = historycsv::fileStart();
-    for (const HistoryTick &t : m_store.ticks())
-        bytes += historycsv::row(t, origin);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    };
+    // Saving renames a new file over the name: the recording would lose its file.
+    if (m_isRecordingFile && m_isRecordingFile(path))
+        return refuse(QStringLiteral("in diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                     "einen anderen Namen wählen"));
+    HistorySaving saving(m_store, path);
+    QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
+                             QStringLiteral("Abbrechen"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("savingData"));
+    progress.setWindowTitle(kSaveData);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    QEventLoop loop;
+    bool saved = false;
+    QString why;
+    connect(&saving, &HistorySaving::progressed, &progress,
+            [&progress](std::size_t done, std::size_t total) {
+                progress.setValue(total ? int(done * 1000 / total) : 1000);
+            });
+    connect(&progress, &QProgressDialog::canceled, &saving, &HistorySaving::cancel);
+    connect(&saving, &HistorySaving::finished, &loop, [&](bool ok, const QString &error) {
+        saved = ok;
+        why = error;
+        loop.quit();
+    });
+    saving.start();
+    // The panel goes on ticking meanwhile.
+    loop.exec();
+    if (!saved)
+        return refuse(why);
     return true;
+}
+
+void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile) {
+    m_isRecordingFile = std::move(isRecordingFile);
 }
 
 void HistoryWindow::askAndSaveImage() {
@@ -153,7 +275,8 @@ void HistoryWindow::askAndSaveData() {
         suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
         QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
     QString error;
-    if (!path.isEmpty() && !saveData(path, &error))
+    // Cancelled: no reason, no message.
+    if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
         QMessageBox::warning(this, kSaveData,
                              QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));

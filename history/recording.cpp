@@ -5,13 +5,6 @@
 
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
-
 namespace {
 
 QString reasonOf(const QFile &file) {
@@ -21,8 +14,6 @@ QString reasonOf(const QFile &file) {
     case QFileDevice::PermissionsError:
         return QStringLiteral("Keine Berechtigung, die Datei zu schreiben (%1).")
             .arg(file.errorString());
-    case QFileDevice::OpenError:
-        return QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(file.errorString());
     default:
         break;
     }
@@ -36,55 +27,77 @@ bool Recording::start(const QString &path, std::int64_t originMs) {
     m_error.clear();
     m_path = path;
     m_originMs = originMs;
-    m_file.setFileName(path);
-    // Unbuffered: each row goes to the system in one write.
-    errno = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        // Qt reports every failed open alike; the system's error tells them apart (where the
-        // system sets it: not on Windows).
-        const int why = errno;
-        if (why == EACCES || why == EPERM)
-            m_error = QStringLiteral("Keine Berechtigung, die Datei anzulegen (%1).")
-                          .arg(m_file.errorString());
-        else if (why == EROFS)
-            m_error = QStringLiteral("Der Datenträger ist schreibgeschützt (%1).")
-                          .arg(m_file.errorString());
-        else if (why == ENOSPC)
-            m_error = QStringLiteral("Der Datenträger ist voll (%1).").arg(m_file.errorString());
-        else
-            m_error = reasonOf(m_file);
+    m_size = 0;
+    if (!recordingtarget::openExclusive(m_file, path, &m_error))
         return false;
-    }
+    m_knowsIdentity = recordingtarget::identityOf(m_file, &m_identity);
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    m_watched = resolved.isEmpty() ? path : resolved;
     return write(historycsv::fileStart());
 }
 
 bool Recording::append(const HistoryTick &tick) {
     if (!active())
         return false;
-    // A file whose folder was deleted, or whose stick was pulled, may still take writes on
-    // Linux (into a file that no longer has a name): look whether it is still there.
-    if (!QFileInfo::exists(m_path)) {
+    return nameStillLeadsHere() && write(historycsv::row(tick, m_originMs));
+}
+
+std::optional<recordingtarget::Identity> Recording::identity() const {
+    return active() && m_knowsIdentity ? std::optional(m_identity) : std::nullopt;
+}
+
+bool Recording::nameStillLeadsHere() {
+    // A file deleted, or replaced by a copy renamed over it (as sync tools and editors save),
+    // still takes writes on Linux, into a file that no longer has a name.
+    const recordingtarget::Name name =
+        m_knowsIdentity ? recordingtarget::check(m_watched, m_identity)
+                        : (QFileInfo::exists(m_watched) ? recordingtarget::Name::Same
+                                                        : recordingtarget::Name::Missing);
+    switch (name) {
+    case recordingtarget::Name::Same:
+        return true;
+    case recordingtarget::Name::Missing:
         fail(QStringLiteral("Die Datei ist nicht mehr da: gelöscht, verschoben oder ihr "
                             "Datenträger entfernt."));
-        return false;
+        break;
+    case recordingtarget::Name::Replaced:
+        fail(QStringLiteral("Die Datei wurde durch eine andere ersetzt (etwa von einem "
+                            "Synchronisierprogramm, einem Editor oder „Daten speichern…“); "
+                            "die Aufzeichnung schreibt nicht in die neue."));
+        break;
+    case recordingtarget::Name::Link:
+        fail(QStringLiteral("An der Stelle der Datei steht jetzt eine symbolische Verknüpfung; "
+                            "die Aufzeichnung schreibt nicht dorthin."));
+        break;
     }
-    return write(historycsv::row(tick, m_originMs));
+    return false;
 }
 
 bool Recording::write(const QByteArray &bytes) {
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush()) {
-        fail(reasonOf(m_file));
+    // A write the disk takes only in part sets no error: the rest's write tells why.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = m_file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != bytes.size()) {
+        QString reason = reasonOf(m_file);
+        // Back to the last whole row, so the file stays readable to its end.
+        if (written > 0 && !m_file.resize(m_size))
+            reason += QStringLiteral(" Die letzte Zeile ist unvollständig.");
+        else if (QString ignored; written > 0)
+            recordingtarget::sync(m_file, &ignored);
+        fail(reason);
         return false;
     }
-#ifndef Q_OS_WIN
-    // Through to the disk, not only to the system's cache. (Windows writes through to removable
-    // drives by default, its "quick removal" policy.)
-    if (::fsync(m_file.handle()) != 0 && errno != EINVAL) { // EINVAL: a pipe or device
-        fail(QStringLiteral("Die Datei lässt sich nicht auf den Datenträger schreiben (%1).")
-                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    m_size += written;
+    QString reason;
+    if (!recordingtarget::sync(m_file, &reason)) {
+        fail(reason);
         return false;
     }
-#endif
     return true;
 }
 

@@ -42,7 +42,10 @@ void RecordingOpener::attachTo(HistoryWindow *window) {
 }
 
 HistoryWindow *RecordingOpener::open(const QString &path, QWidget *over) {
+    // A day's recording takes about half a second to read.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     RecordingFile read = readRecordingFile(path);
+    QApplication::restoreOverrideCursor();
     if (!read.error.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Aufzeichnung öffnen"), read.error,
                         QMessageBox::Ok, over);

@@ -133,6 +133,9 @@ private slots:
     void thinningKeepsPeaks();
     void nearestTick();
     void dayFitsInAFewMegabytes();
+    void summaryAgreesWithTheTicks_data();
+    void summaryAgreesWithTheTicks();
+    void markLabelsNeverOverlap();
     void recordingWritesEachRowThrough();
     void recordingIntoVanishedFolderStops();
     void backgroundRecordingNeverWaitsForTheDisk();
@@ -290,6 +293,126 @@ void TestHistory::nearestTick() {
 void TestHistory::dayFitsInAFewMegabytes() {
     // 24 hours of 1100 ms ticks.
     QVERIFY(sizeof(HistoryTick) * 78545 <= 3 * 1024 * 1024);
+    // And a year (28.7 million ticks) well under a GiB, with its summary.
+    QVERIFY(sizeof(HistoryTick) * 28'669'091 * 4 / 3 < 1024.0 * 1024 * 1024);
+}
+
+// A long session: the potentiometer's sweep, a PWM that steps, the sensitivity moved now and
+// then, silent stretches and partial answers; `seed` varies where they fall.
+HistoryStore longSession(int ticks, unsigned seed) {
+    HistoryStore store;
+    unsigned state = seed;
+    auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+    int sensitivity = 1;
+    for (int i = 0; i < ticks; ++i) {
+        TickReadings r;
+        const int silent = next() % 997;
+        if (silent > 3) { // now and then a tick or a stretch without an answer
+            r.adc2 = int(511 + 511 * std::sin(i / 500.0)) + int(next() % 5);
+            r.adc3 = (i / 3000 % 5) * 200 + int(next() % 30);
+            r.freq = silent == 4 ? std::nullopt : std::optional(990 + int(next() % 20));
+        }
+        if (next() % 4000 == 0)
+            sensitivity = 1 + int(next() % 50);
+        r.sensitivity = sensitivity;
+        const int pwm = i < 50 ? 0 : 1 + (i / 7000) % 248;
+        store.append(
+            makeHistoryTick(r, pwm ? std::optional(pwm) : std::nullopt, 0, std::int64_t(i) * 1100));
+    }
+    return store;
+}
+
+void TestHistory::summaryAgreesWithTheTicks_data() {
+    QTest::addColumn<int>("fromTick");
+    QTest::addColumn<int>("toTick");
+    QTest::addColumn<int>("widthPx");
+    QTest::newRow("whole session") << 0 << 199'999 << 1000;
+    QTest::newRow("inside, unaligned") << 12'345 << 187'654 << 700;
+    QTest::newRow("a few ticks a pixel") << 5'003 << 9'001 << 900;
+    QTest::newRow("narrow") << 100'001 << 160'007 << 37;
+}
+
+void TestHistory::summaryAgreesWithTheTicks() {
+    QFETCH(int, fromTick);
+    QFETCH(int, toTick);
+    QFETCH(int, widthPx);
+    static const HistoryStore store = longSession(200'000, 13);
+    const auto &ticks = store.ticks();
+    const TimeRange time{ticks[std::size_t(fromTick)].sessionMs,
+                         ticks[std::size_t(toTick)].sessionMs};
+    const ChartScale scale(time, {0, 1, 1}, QRectF(10, 0, widthPx, 100));
+    const ChartColumns columns(store, scale);
+    // Each series' extent over the visible ticks, as the ticks themselves give it.
+    for (std::size_t k = 0; k < kSeriesCount; ++k) {
+        Extent want;
+        for (int i = fromTick; i <= toTick; ++i)
+            if (const auto v = seriesValue(ticks[std::size_t(i)], Series(k))) {
+                want.low = std::min(want.low, float(*v));
+                want.high = std::max(want.high, float(*v));
+            }
+        const Extent got = columns.extent(Series(k));
+        const Extent viaBlocks = seriesExtent(store, Series(k), time);
+        QCOMPARE(got.low, want.low);
+        QCOMPARE(got.high, want.high);
+        QCOMPARE(viaBlocks.low, want.low);
+        QCOMPARE(viaBlocks.high, want.high);
+        // The lines reach both: no peak is lost.
+        const ChartScale values(time, {double(want.low), double(want.high), 1}, scale.rect());
+        double top = 1e9, bottom = -1e9;
+        for (const Polyline &line : columns.lines(Series(k), values))
+            for (const QPointF &p : line)
+                if (p.x() >= scale.rect().left() && p.x() <= scale.rect().right()) {
+                    top = std::min(top, p.y());
+                    bottom = std::max(bottom, p.y());
+                }
+        QVERIFY2(std::abs(top - values.y(want.high)) < 0.01 &&
+                     std::abs(bottom - values.y(want.low)) < 0.01,
+                 qPrintable(QStringLiteral("series %1: %2 to %3").arg(k).arg(top).arg(bottom)));
+    }
+    // Every tick without an answer lies in a shaded band.
+    for (int i = fromTick; i <= toTick; ++i) {
+        if (answerOf(ticks[std::size_t(i)]) != Answer::None)
+            continue;
+        const double x = scale.x(ticks[std::size_t(i)].sessionMs);
+        const bool shaded =
+            std::any_of(columns.gaps().begin(), columns.gaps().end(),
+                        [x](const GapBand &g) { return g.fromX <= x && x <= g.toX; });
+        QVERIFY2(shaded, qPrintable(QStringLiteral("tick %1 at %2").arg(i).arg(x)));
+    }
+    // Every change of the sensitivity has its mark in its pixel column, or one where the view
+    // holds so many ticks a pixel that one stands for several.
+    for (int i = std::max(fromTick, 1); i <= toTick; ++i) {
+        if (ticks[std::size_t(i)].sensitivity == ticks[std::size_t(i - 1)].sensitivity)
+            continue;
+        const double x = scale.x(ticks[std::size_t(i)].sessionMs);
+        const bool marked =
+            std::any_of(columns.marks().begin(), columns.marks().end(),
+                        [x](const SensitivityMark &m) { return std::abs(m.x - x) <= 1; });
+        QVERIFY2(marked, qPrintable(QStringLiteral("change at tick %1").arg(i)));
+    }
+    // The work is the pixels', not the ticks': a few items a column and the blocks at the edges.
+    const std::size_t visible = std::size_t(toTick - fromTick + 1);
+    QVERIFY2(columns.itemsRead() <= std::min(visible + 2, std::size_t(16 * widthPx + 4096)),
+             qPrintable(QStringLiteral("%1 items read").arg(columns.itemsRead())));
+}
+
+void TestHistory::markLabelsNeverOverlap() {
+    // Six pixels a character; a lane from 0 to 200.
+    const auto width = [](const QString &s) { return 6.0 * s.size(); };
+    const std::vector<SensitivityMark> marks{
+        {10, 2, 1},  {14, 5, 2}, {18, 10, 5}, // dragged: one label, from 1 to 10
+        {80, 3, 10},                          // alone
+        {94, 4, 3},                           // too close for two labels: with it
+        {196, 7, 4},                          // no room before the edge
+    };
+    const std::vector<MarkLabel> labels = markLabels(marks, 200, width);
+    QStringList texts;
+    for (const MarkLabel &l : labels)
+        texts << l.text;
+    QCOMPARE(texts, (QStringList{QStringLiteral("×1→×10"), QStringLiteral("×10→×4")}));
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        QVERIFY(labels[i - 1].x + width(labels[i - 1].text) < labels[i].x);
+    QVERIFY(labels.back().x + width(labels.back().text) <= 200);
 }
 
 void TestHistory::recordingWritesEachRowThrough() {
@@ -382,7 +505,7 @@ void TestHistory::backgroundRecordingReportsAFailureOnce() {
     QVERIFY(rec.start(folder + QStringLiteral("/a.csv"), 0, nullptr));
     const HistoryStore store = runTable();
     rec.append(store.ticks()[0]);
-    rec.stop(); // waits for the row
+    QVERIFY(rec.finish(std::chrono::seconds(5)).empty()); // the row is written
     QVERIFY(rec.start(folder + QStringLiteral("/b.csv"), 0, nullptr));
     QVERIFY(QDir(folder).removeRecursively());
     for (const HistoryTick &t : store.ticks())
@@ -396,7 +519,7 @@ void TestHistory::backgroundRecordingReportsAFailureOnce() {
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(rec.start(folder + QStringLiteral("/c.csv"), 0, nullptr));
     rec.append(store.ticks()[0]);
-    rec.stop();
+    QVERIFY(rec.finish(std::chrono::seconds(5)).empty());
     QFile file(folder + QStringLiteral("/c.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), historycsv::fileStart() + historycsv::row(store.ticks()[0], 0));

@@ -180,7 +180,10 @@ void TestHistoryWindow::threeLanesShowLines() {
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 8; }, 15000));
     QVERIFY2(paints.count >= int(history->store().size() - counted) - 1,
              qPrintable(QStringLiteral("%1 paints").arg(paints.count)));
-    // The PWM moved, so the ADC3 lane has its step line too.
+    // The PWM moved, so the ADC3 lane has its step line too. (Keys go to the active window, as
+    // the window system sends them: the panel's, where the user clicks to move the bar.)
+    panel.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel.form));
     panel.pwm()->setFocus();
     QTest::keyClick(panel.pwm(), Qt::Key_End);
     const std::size_t atChange = history->store().size();
@@ -205,7 +208,7 @@ void TestHistoryWindow::threeLanesShowLines() {
     QTemporaryDir dir;
     QString error;
     QVERIFY2(window->saveImage(dir.filePath(QStringLiteral("v.png")), &error), qPrintable(error));
-    QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).size(), window->chart()->size());
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).width(), HistoryWindow::kPictureWidth);
     QVERIFY2(window->saveData(dir.filePath(QStringLiteral("v.csv")), &error), qPrintable(error));
     const QList<QStringList> rows = csvRows(dir.filePath(QStringLiteral("v.csv")));
     QCOMPARE(std::size_t(rows.size()), history->store().size());
@@ -249,6 +252,8 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     QVERIFY(QTest::qWaitFor([&] { return !history->recording(); }, 2000));
     QCOMPARE(history->recordingAction()->text(), QStringLiteral("Aufzeichnung starten…"));
 
+    // Ending returns at once; the rows queued before still reach the file.
+    QVERIFY(QTest::qWaitFor([&] { return csvRows(path).size() == shown.size(); }, 2000));
     const QList<QStringList> rows = csvRows(path);
     QCOMPARE(rows.size(), shown.size());
     for (int i = 0; i < rows.size(); ++i) {

@@ -74,6 +74,13 @@ std::vector<HistoryTick> recordSome(PanelOnSim &panel, const QString &path, std:
         return {};
     history->stopRecording();
     QObject::disconnect(connection);
+    // Ending returns at once; the rows queued before reach the file a moment later.
+    const auto linesInFile = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? std::size_t(file.readAll().count("\r\n")) : 0;
+    };
+    if (!QTest::qWaitFor([&] { return linesInFile() == recorded.size() + 1; }, 5000))
+        return {};
     return recorded;
 }
 

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
+# XVFB_SCREEN sets its screen (800x600x24 unless given).
 # The server is stopped when the sourcing script exits. Needs tests/prologue.sh.
 # The bounds here only wait for a thing to be ready and fail when it never comes: a loaded
 # machine (two cores with builds beside) may take many seconds to start an X program, so they
@@ -9,7 +10,7 @@ start_xvfb() {
     local fifo
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-800x600x24}" -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
     at_exit 'kill "$XVFB_PID" 2>/dev/null'
     local n

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "historysaving.h"
+
+#include "historycsv.h"
+
+#include <QMetaObject>
+#include <QSaveFile>
+
+#include <vector>
+
+namespace {
+
+// 8,192 rows: about 0.7 MB of text, a copy of the ticks that takes the window thread some
+// microseconds.
+constexpr std::size_t kChunkTicks = 8192;
+// While the worker writes one chunk, the next waits: the disk never idles for the window.
+constexpr int kChunksInFlight = 2;
+
+} // namespace
+
+// The file, beside the thread that writes it.
+struct HistorySaving::Output {
+    std::unique_ptr<QSaveFile> file;
+    QString error;
+};
+
+HistorySaving::HistorySaving(const HistoryStore &store, const QString &path, QObject *parent)
+    : QObject(parent), m_store(store), m_path(path), m_output(std::make_shared<Output>()) {
+    m_thread.setObjectName(QStringLiteral("saving"));
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+}
+
+HistorySaving::~HistorySaving() {
+    cancel();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void HistorySaving::start() {
+    m_total = m_store.size();
+    m_originMs = m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
+    m_thread.start();
+    const std::shared_ptr<Output> output = m_output;
+    QMetaObject::invokeMethod(m_worker, [output, path = m_path] {
+        output->file = std::make_unique<QSaveFile>(path);
+        if (!output->file->open(QIODevice::WriteOnly) ||
+            output->file->write(historycsv::fileStart()) < 0)
+            output->error = output->file->errorString();
+    });
+    for (int i = 0; i < kChunksInFlight; ++i)
+        sendChunk();
+}
+
+void HistorySaving::sendChunk() {
+    if (m_ended)
+        return;
+    if (m_sent == m_total) {
+        if (m_inFlight > 0)
+            return;
+        const std::shared_ptr<Output> output = m_output;
+        QMetaObject::invokeMethod(m_worker, [this, output] {
+            if (output->error.isEmpty() && !output->file->commit())
+                output->error = output->file->errorString();
+            const QString error = output->error;
+            output->file.reset();
+            QMetaObject::invokeMethod(
+                this, [this, error] { end(error.isEmpty(), error); }, Qt::QueuedConnection);
+        });
+        m_inFlight = 1; // the commit
+        return;
+    }
+    // Copied here: the store grows on this thread while the worker formats.
+    const auto first = m_store.ticks().begin() + std::ptrdiff_t(m_sent);
+    const std::size_t n = std::min(kChunkTicks, m_total - m_sent);
+    std::vector<HistoryTick> chunk(first, first + std::ptrdiff_t(n));
+    m_sent += n;
+    ++m_inFlight;
+    const std::shared_ptr<Output> output = m_output;
+    QMetaObject::invokeMethod(
+        m_worker, [this, output, chunk = std::move(chunk), origin = m_originMs] {
+            if (output->error.isEmpty() && output->file) {
+                QByteArray text;
+                text.reserve(qsizetype(chunk.size() * 96));
+                for (const HistoryTick &t : chunk)
+                    text += historycsv::row(t, origin);
+                if (output->file->write(text) != text.size())
+                    output->error = output->file->errorString();
+            }
+            const QString error = output->error;
+            QMetaObject::invokeMethod(
+                this, [this, rows = chunk.size(), error] { chunkWritten(rows, error); },
+                Qt::QueuedConnection);
+        });
+}
+
+void HistorySaving::chunkWritten(std::size_t rows, const QString &error) {
+    --m_inFlight;
+    if (m_ended)
+        return;
+    if (!error.isEmpty()) {
+        m_ended = true;
+        discard();
+        emit finished(false, error);
+        return;
+    }
+    m_written += rows;
+    emit progressed(m_written, m_total);
+    sendChunk();
+}
+
+void HistorySaving::cancel() {
+    if (m_ended || !m_thread.isRunning())
+        return;
+    m_ended = true;
+    discard();
+    emit finished(false, QString());
+}
+
+void HistorySaving::discard() {
+    const std::shared_ptr<Output> output = m_output;
+    // Queued behind the chunks sent: they see the file gone and write nothing.
+    QMetaObject::invokeMethod(m_worker, [output] {
+        if (output->file)
+            output->file->cancelWriting();
+        output->file.reset(); // without a commit: its temporary file goes, the name stays
+    });
+}
+
+void HistorySaving::end(bool saved, const QString &error) {
+    m_inFlight = 0;
+    if (m_ended)
+        return;
+    m_ended = true;
+    emit finished(saved, error);
+}

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The history's summary for views of many ticks a pixel: blocks of 16 ticks, of 64, of 256 and
+// so on, each with the lowest and highest value of every series, so a chart of a year walks a
+// few thousand blocks instead of 28 million ticks. Grows with the store, tick by tick.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+struct HistoryTick;
+
+// What the chart draws of a tick, one series each.
+enum class Series : std::uint8_t { Adc2, Adc3, Freq, Pwm };
+inline constexpr std::size_t kSeriesCount = 4;
+
+// The lowest and highest value of a series over some ticks; empty when none of them had it.
+struct Extent {
+    float low = std::numeric_limits<float>::infinity();
+    float high = -std::numeric_limits<float>::infinity();
+    bool empty() const { return low > high; }
+};
+
+// Appends `later`'s extent to `e`, keeping which came first of the low and the high (on a
+// tie the earlier tick keeps the extreme).
+void appendExtent(Extent &e, bool &lowFirst, const Extent &later, bool laterLowFirst);
+
+// Some ticks in one: each series' extent, whether its low came before its high, and whether
+// any of them had no answer at all or a sensitivity other than the tick before.
+struct TickSummary {
+    enum Flag : std::uint8_t { kNoAnswer = 1, kSensitivityChanged = 2 };
+
+    std::array<Extent, kSeriesCount> extents;
+    std::uint8_t lowFirst = 0; // a bit per series
+    std::uint8_t flags = 0;
+
+    static TickSummary of(const HistoryTick &tick, const HistoryTick *previous);
+    // Appends the ticks of `later`, which follow these.
+    void add(const TickSummary &later);
+    bool lowFirstOf(Series s) const { return lowFirst & (1u << unsigned(s)); }
+};
+
+class TickPyramid {
+public:
+    static constexpr std::size_t kBaseTicks = 16; // ticks in a block of level 0
+    static constexpr std::size_t kFanOut = 4;     // blocks of a level in one of the next
+
+    void add(const HistoryTick &tick, const HistoryTick *previous);
+    std::size_t levels() const { return m_levels.size(); }
+    static std::size_t blockTicks(std::size_t level);
+    // Block `index` of `level`: ticks from index * blockTicks(level) on, the last one of a level
+    // holding the ticks so far.
+    const TickSummary &block(std::size_t level, std::size_t index) const {
+        return m_levels[level][index];
+    }
+    // Whether the block of `level` that begins at tick `from` holds only ticks before `to`:
+    // whole, or the newest block with the ticks so far.
+    bool blockWithin(std::size_t level, std::size_t from, std::size_t to) const {
+        const std::size_t n = blockTicks(level);
+        return level < m_levels.size() && from % n == 0 && (from + n <= to || to == m_ticks);
+    }
+    // One past the last tick of the block of `level` that begins at tick `from`.
+    std::size_t blockEnd(std::size_t level, std::size_t from) const {
+        return std::min(from + blockTicks(level), m_ticks);
+    }
+    // Bytes held, with the vectors' spare capacity.
+    std::size_t bytes() const;
+
+private:
+    std::vector<std::vector<TickSummary>> m_levels;
+    std::size_t m_ticks = 0;
+};

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// A recording as the panel makes it, for the shell tests that give it a full, failing or
+// watched disk: ROWS ticks into FILE, one every PERIOD_MS, each after a marker (a failing
+// access() of "/recording-probe/tick", which strace shows in its place among the writes).
+// Prints "recorded N" and exits 0, or "failed: REASON" (exit 1: the start; 2: a row).
+// Usage: recording_probe FILE ROWS PERIOD_MS
+#include "backgroundrecording.h"
+#include "historyticks.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fputs("usage: recording_probe FILE ROWS PERIOD_MS\n", stderr);
+        return 64;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const int rows = std::atoi(argv[2]);
+    const int period = std::atoi(argv[3]);
+    BackgroundRecording recording;
+    QString error;
+    if (!recording.start(path, 0, &error)) {
+        std::printf("failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    int status = 0;
+    QObject::connect(&recording, &BackgroundRecording::failed, &app, [&](const QString &reason) {
+        std::printf("failed: %s\n", qPrintable(reason));
+        status = 2;
+        app.quit();
+    });
+    int made = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &app, [&] {
+        if (made == rows) {
+            ticks.stop();
+            // The last row's failure, if any, comes back as failed() first.
+            QTimer::singleShot(std::chrono::milliseconds(200), &app, &QCoreApplication::quit);
+            return;
+        }
+        ::access("/recording-probe/tick", F_OK);
+        recording.append(sessionTick(made++));
+    });
+    ticks.start(std::chrono::milliseconds(period));
+    app.exec();
+    const auto left = recording.finish(std::chrono::seconds(10));
+    if (status == 0)
+        std::printf("recorded %d%s\n", made, left.empty() ? "" : " (not all written)");
+    return status;
+}
