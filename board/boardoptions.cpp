@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "boardoptions.h"
 
+#include "safetext.h"
+
 #include <charconv>
 #include <vector>
 
@@ -92,7 +94,7 @@ std::optional<BoardOptions> parseBoardOptions(std::string_view text, std::string
         bool takesValue = false;
         const bool isLog = name == "log";
         if (!word.starts_with("--") || (!isLog && !isBoardOption(name, takesValue))) {
-            error = "unknown option " + word;
+            error = "unknown option " + safetext::quoted(word);
             return std::nullopt;
         }
         if ((takesValue || isLog) && i + 1 == list->size()) {
@@ -107,7 +109,7 @@ std::optional<BoardOptions> parseBoardOptions(std::string_view text, std::string
             }
             options.logPath = value;
         } else if (!applyBoardOption(name, value, options)) {
-            error = "bad value " + word + " " + value;
+            error = "bad value " + word + " " + safetext::quoted(value);
             return std::nullopt;
         }
     }

@@ -33,8 +33,8 @@ constexpr auto kLibraryFile = "libtarvos.so";
 struct Library {
 #define TINY13_SLOT(name) decltype(&::name) name = nullptr;
     TARVOS_OPERATIONS(TINY13_SLOT)
+    TARVOS_OPTIONAL_OPERATIONS(TINY13_SLOT) // null when the library lacks them
 #undef TINY13_SLOT
-    decltype(&::LASTERROR) LASTERROR = nullptr; // optional
     bool loaded = false;
     std::string path;
     QString problem; // why it is not loaded, for the user
@@ -135,7 +135,10 @@ Library load() {
         library->unload();
         return none;
     }
-    lib.LASTERROR = reinterpret_cast<decltype(lib.LASTERROR)>(library->resolve("LASTERROR"));
+#define TINY13_RESOLVE_OPTIONAL(name)                                                              \
+    lib.name = reinterpret_cast<decltype(lib.name)>(library->resolve(#name));
+    TARVOS_OPTIONAL_OPERATIONS(TINY13_RESOLVE_OPTIONAL)
+#undef TINY13_RESOLVE_OPTIONAL
     lib.loaded = true;
     lib.file = std::move(library);
     return lib;
@@ -203,6 +206,14 @@ QString openFailureReason() {
         return lib.problem;
     const char *reason = lib.LASTERROR ? lib.LASTERROR() : nullptr;
     return reason ? QString::fromUtf8(reason) : QString();
+}
+
+QString openFailureKind() {
+    const Library &lib = library();
+    if (!lib.loaded)
+        return QLatin1String(kNoLibrary);
+    const char *kind = lib.LASTREASON ? lib.LASTREASON() : nullptr;
+    return kind ? QString::fromUtf8(kind) : QString();
 }
 
 } // namespace Module1

@@ -7,7 +7,7 @@
 // system's search; on Windows from the program's own folder, then the system's search. When it
 // or one of its operations cannot be found, one line on standard error says so and where it
 // looked, and the calls behave as with no port: OPENCOM gives 0, READBYTE -1, the rest do
-// nothing. LASTERROR, beside the ten, is looked up too and may be missing.
+// nothing. LASTERROR and LASTREASON, beside the ten, are looked up too and may be missing.
 
 #include <QString>
 
@@ -34,5 +34,10 @@ std::string libraryPath();
 // when the library has it; empty when it has not), or, when there is no library, where the
 // panel looked for it. Loads it if needed.
 QString openFailureReason();
+
+// The kind of that failure: the library's word and detail (LASTREASON; empty when the library
+// lacks it), or kNoLibrary when there is no library. Loads it if needed.
+inline constexpr char kNoLibrary[] = "nolibrary";
+QString openFailureKind();
 
 } // namespace Module1

@@ -3,6 +3,9 @@
 
 #include "boardcommands.h"
 #include "module1.h"
+#include "safetext.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -25,10 +28,12 @@ bool narrowsWhole(const QString &portText) {
 }
 
 QString whyNotOpened(const QString &portText) {
-    if (!narrowsWhole(portText))
-        return QStringLiteral("\"%1\" holds characters that cannot be passed to the serial "
-                              "library; type the port number in digits, such as 3.")
-            .arg(portText);
+    if (!narrowsWhole(portText)) {
+        const std::string shown = safetext::quoted(portText.toStdString());
+        return QStringLiteral("%1 holds characters that cannot be passed to the serial library; "
+                              "type the port number in digits, such as 3.")
+            .arg(QString::fromStdString(shown));
+    }
     return Module1::openFailureReason();
 }
 
@@ -39,6 +44,8 @@ void openPortAndStartBoard(const QString &portText, const std::function<void()> 
     // It fails as an open does, closing a port that was open.
     if (!narrowsWhole(portText)) {
         Module1::CLOSECOM();
+        // As the library says its reasons.
+        std::fprintf(stderr, "tiny13-panel: %s\n", whyNotOpened(portText).toUtf8().constData());
         reportFailure();
     } else if (Module1::OPENCOM(settingsText(portText).constData()) == 0) {
         reportFailure();

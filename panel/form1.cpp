@@ -5,6 +5,7 @@
 #include "measurementcycle.h"
 #include "module1.h"
 #include "numtext.h"
+#include "portfailure.h"
 #include "portopening.h"
 #include "scrollbar.h"
 #include "shape.h"
@@ -236,8 +237,12 @@ void Form1::Command1_Click() {
             // No icon at all: some styles put one on the dialog's buttons too.
             box.button(QMessageBox::Ok)->setIcon(QIcon());
             // The reason beneath, as plain text (it quotes what was typed), for reading and
-            // copying: a program without a console has no other place to show it.
-            box.setInformativeText(whyNotOpened(m_Text1->text()));
+            // copying: a program without a console has no other place to show it. In German
+            // first; the library's own line, for searching and bug reports, in the details.
+            const PortFailure failure = explainPortFailure(m_Text1->text());
+            box.setInformativeText(failure.plain);
+            if (!failure.technical.isEmpty())
+                box.setDetailedText(failure.technical);
             if (auto *reason =
                     box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
                 reason->setTextFormat(Qt::PlainText);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tiny13-panel: the front panel of a Tiny13 board, one window, Form1, on the serial library.
 #include "attachhistory.h"
+#include "commandline.h"
 #include "form1.h"
 #include "historycontroller.h"
 #include "qttranslations.h"
@@ -16,6 +17,9 @@
 #endif
 
 int main(int argc, char *argv[]) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (const std::optional<int> code = answerWithoutWindow(line))
+        return *code;
 #ifdef Q_OS_WIN
     // Held until the process ends: the installer and the uninstaller (RefuseWhileRunning in
     // windows/tiny13-panel.nsi) look for it and refuse to replace or remove a running panel.
@@ -24,7 +28,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
     installQtTranslations();
-    const bool historyAsked = app.arguments().contains(QStringLiteral("--history"));
+    const bool historyAsked = line.history;
 #ifndef Q_OS_WIN
     // The desktop entry's "Verlauf" while a panel runs here: that panel shows its history.
     RunningPanel running;

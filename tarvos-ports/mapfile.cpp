@@ -169,8 +169,11 @@ std::string withMapping(const std::string &text, int port, const std::string &de
     bool placed = device.empty();
     for (const std::string &line : lines) {
         std::string problem;
-        const auto entry = tarvos::parseMapLine(line, problem);
-        if (entry && entry->port == port) {
+        int meant = 0;
+        const auto entry = tarvos::parseMapLine(line, problem, meant);
+        // A bad line meant for this port goes too: it would keep the port from opening.
+        if ((entry && entry->port == port) || (!entry && meant == port)) {
+            // The first mapping of this port becomes the new one; any later one goes.
             if (!placed)
                 out.push_back(mapping);
             placed = true;

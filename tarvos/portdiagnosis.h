@@ -38,6 +38,8 @@ std::string foreignHolder(const std::string &device);
 // What to do when the device may not be opened: the group to join, when that group may read
 // and write it; otherwise who may change that.
 std::string permissionAdvice(const std::string &device);
+// That group, when joining it would do; empty otherwise.
+std::string permissionGroup(const std::string &device);
 
 // How the names of serial adapters in /dev begin: USB-serial, USB modem class (ACM), the UARTs
 // of ARM boards, Bluetooth.

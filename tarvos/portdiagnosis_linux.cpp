@@ -155,18 +155,22 @@ std::string foreignHolder(const std::string &device) {
     return {};
 }
 
+std::string permissionGroup(const std::string &device) {
+    struct stat st {};
+    // Joining the group helps only when the group may read and write the device.
+    if (::stat(device.c_str(), &st) == 0 && (st.st_mode & S_IRGRP) && (st.st_mode & S_IWGRP))
+        if (const struct group *gr = ::getgrgid(st.st_gid))
+            return gr->gr_name;
+    return {};
+}
+
 std::string permissionAdvice(const std::string &device) {
     struct stat st {};
     if (::stat(device.c_str(), &st) != 0)
         return "ask an administrator for access to it";
-    // Joining the group helps only when the group may read and write the device.
-    if ((st.st_mode & S_IRGRP) && (st.st_mode & S_IWGRP)) {
-        if (const struct group *gr = ::getgrgid(st.st_gid)) {
-            const std::string name = gr->gr_name;
-            return "add your user to the group '" + name + "' (sudo usermod -aG " + name +
-                   " $USER) and log in again";
-        }
-    }
+    if (const std::string name = permissionGroup(device); !name.empty())
+        return "add your user to the group '" + name + "' (sudo usermod -aG " + name +
+               " $USER) and log in again";
     std::string owner = "its owner";
     if (const struct passwd *pw = ::getpwuid(st.st_uid))
         owner += std::string(" '") + pw->pw_name + "'";

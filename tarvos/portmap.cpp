@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "portmap.h"
 
+#include "safetext.h"
 #include "settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -44,10 +47,21 @@ std::string notAFile(mode_t mode) {
 } // namespace
 
 std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem) {
+    int port = 0;
+    return parseMapLine(raw, problem, port);
+}
+
+std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem, int &port) {
     problem.clear();
-    const std::string_view line = trimmed(raw);
+    port = 0;
+    std::string_view line = trimmed(raw);
     if (line.empty() || line.front() == '#')
         return std::nullopt;
+    const auto equals = line.find('=');
+    const std::string_view name = trimmed(line.substr(0, equals));
+    const int number = name.starts_with("COM") ? parsePortNumber(name.substr(3)).value_or(0) : 0;
+    if (equals != std::string_view::npos)
+        port = number;
     // A NUL would cut the device name short where the system reads it; other control
     // characters have no place in a path and would reach a terminal with the messages.
     for (const char c : line) {
@@ -59,23 +73,30 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem)
             return std::nullopt;
         }
     }
-    const auto equals = line.find('=');
-    const std::string_view name = trimmed(line.substr(0, equals));
     if (equals == std::string_view::npos || !name.starts_with("COM")) {
         problem = "not of the form COM<n> = <device>";
         return std::nullopt;
     }
-    const auto port = parsePortNumber(name.substr(3));
-    if (!port) {
-        problem = "\"" + std::string(name) + "\" is not COM1 to COM255";
+    if (number == 0) {
+        problem = safetext::quoted(name) + " is not COM1 to COM255";
         return std::nullopt;
     }
-    const std::string_view device = trimmed(line.substr(equals + 1));
-    if (device.empty() || (device.front() != '/' && device != kSimDevice)) {
-        problem = "the device of " + std::string(name) + " must be an absolute path";
+    std::string_view device = line.substr(equals + 1);
+    // A comment after the value, as a shell has it: # after a blank.
+    for (std::size_t i = 1; i < device.size(); ++i) {
+        if (device[i] == '#' && (device[i - 1] == ' ' || device[i - 1] == '\t')) {
+            device = device.substr(0, i);
+            break;
+        }
+    }
+    device = trimmed(device);
+    if (isSimName(device))
+        return MapEntry{number, std::string(kSimDevice), 0};
+    if (device.empty() || device.front() != '/') {
+        problem = "the device of " + std::string(name) + " must be an absolute path or sim";
         return std::nullopt;
     }
-    return MapEntry{*port, std::string(device), 0};
+    return MapEntry{number, std::string(device), 0};
 }
 
 #ifndef _WIN32
@@ -150,7 +171,10 @@ PortMap readPortMap(const std::string &path) {
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         std::string problem;
-        auto entry = parseMapLine(line, problem);
+        int meant = 0;
+        auto entry = parseMapLine(line, problem, meant);
+        if (!entry && meant != 0)
+            map.skipped.push_back(SkippedLine{meant, number, problem});
         if (entry) {
             if (const MapEntry *first = findEntry(map, entry->port)) {
                 problem = "COM" + std::to_string(entry->port) + " is mapped already on line " +
@@ -203,10 +227,24 @@ std::string systemMapPath() {
 }
 #endif
 
+bool isSimName(std::string_view device) {
+    return device.size() == kSimDevice.size() &&
+           std::equal(device.begin(), device.end(), kSimDevice.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 const MapEntry *findEntry(const PortMap &map, int port) {
     for (const MapEntry &e : map.entries)
         if (e.port == port)
             return &e;
+    return nullptr;
+}
+
+const SkippedLine *findSkipped(const PortMap &map, int port) {
+    for (const SkippedLine &s : map.skipped)
+        if (s.port == port)
+            return &s;
     return nullptr;
 }
 

@@ -4,7 +4,9 @@
 // The port map: which device COM<n> names on a system without COM names. One mapping a line,
 //   COM3 = /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
 // blank lines and lines starting with # allowed, spaces around = optional, n from 1 to 255,
-// the device an absolute path, or sim: the simulated board inside the library. The user's map
+// the device an absolute path, or sim (in any case): the simulated board inside the library.
+// A # after a blank ends the line's text ("COM3 = sim  # the demo"); a # inside a path is the
+// path's. The user's map
 // is $XDG_CONFIG_HOME/tarvos/ports (~/.config/tarvos/ports without it), the system's
 // /etc/tarvos/ports ($TARVOS_SYSTEM_PORTS names another, for tests and unusual installs).
 
@@ -18,11 +20,20 @@ namespace tarvos {
 
 // The device name of the simulated board inside the library: no file, no device.
 inline constexpr std::string_view kSimDevice = "sim";
+// Whether a device's name is that one, in any case ("Sim", "SIM").
+bool isSimName(std::string_view device);
 
 struct MapEntry {
     int port = 0;
     std::string device;
     int line = 0;
+};
+
+// A bad line whose COM number could be read: it was meant for that port.
+struct SkippedLine {
+    int port = 0;
+    int line = 0;
+    std::string problem;
 };
 
 struct PortMap {
@@ -31,6 +42,7 @@ struct PortMap {
     std::string unreadable;            // why it could not be read whole; empty when it could
     std::vector<MapEntry> entries;     // the good lines, in order; none when unreadable
     std::vector<std::string> problems; // "path:line: what is wrong", one per bad line, capped
+    std::vector<SkippedLine> skipped;  // the bad lines that name their port, all of them
 };
 
 // A map is a few lines; anything larger is not one (a device, a log written by mistake).
@@ -39,11 +51,15 @@ inline constexpr std::size_t kMaxMapBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxMapProblems = 20;
 
 // One line: the mapping, or what is wrong with it in `problem`; neither for a blank line or a
-// comment.
+// comment. For a bad line, `port` gets the COM number it names, when that can be read (0 when
+// not).
 std::optional<MapEntry> parseMapLine(std::string_view line, std::string &problem);
+std::optional<MapEntry> parseMapLine(std::string_view line, std::string &problem, int &port);
 
 // The entry for `port`, if the map has one.
 const MapEntry *findEntry(const PortMap &map, int port);
+// The first bad line meant for `port`, if the map has one.
+const SkippedLine *findSkipped(const PortMap &map, int port);
 
 #ifndef _WIN32
 // A map file's text, read whole without waiting: only a regular file of at most kMaxMapBytes

@@ -3,7 +3,7 @@
 #include "serialport.h"
 
 #include "portmap.h"
-#include "trace.h"
+#include "safetext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,14 @@ namespace tarvos {
 
 namespace {
 
-std::string &failure() {
-    static std::string text;
-    return text;
+struct Failure {
+    std::string line;
+    std::string kind; // LASTREASON's word, and its detail after a blank
+};
+
+Failure &lastOpen() {
+    static Failure last;
+    return last;
 }
 
 // The name that $TARVOS_COM<port> gives, on every system; no device when it is unset.
@@ -24,7 +29,7 @@ PortName fromVariable(int port) {
     name.port = port;
     name.variable = "TARVOS_COM" + std::to_string(port);
     if (const char *chosen = std::getenv(name.variable.c_str()); chosen && *chosen) {
-        name.device = chosen;
+        name.device = isSimName(chosen) ? std::string(kSimDevice) : std::string(chosen);
         name.setting = name.variable;
     }
     return name;
@@ -32,31 +37,50 @@ PortName fromVariable(int port) {
 
 } // namespace
 
-void tellFailure(const std::string &reason) {
-    std::fprintf(stderr, "tarvos: %s\n", reason.c_str());
-    failure() = reason;
+void tellFailure(const std::string &reason, std::string_view kind, std::string_view detail) {
+    Failure &last = lastOpen();
+    last.line = oneLine(reason);
+    last.kind = std::string(kind);
+    if (!detail.empty()) {
+        last.kind += ' ';
+        last.kind += oneLine(detail, 1024);
+    }
+    std::fprintf(stderr, "tarvos: %s\n", last.line.c_str());
 }
 
 const std::string &lastFailure() {
-    return failure();
+    return lastOpen().line;
+}
+
+const std::string &lastFailureKind() {
+    return lastOpen().kind;
 }
 
 void forgetFailure() {
-    failure().clear();
+    lastOpen() = {};
 }
 
-void reportOpenFailure(const PortName &name, const std::string &reason, const std::string &advice) {
+void reportOpenFailure(const PortName &name, const std::string &reason, const std::string &advice,
+                       std::string_view kind, std::string_view detail) {
     const std::string port = "COM" + std::to_string(name.port);
     std::string where;
     if (!name.setting.empty()) {
-        // A map's text is anyone's: shown quoted, as the settings text is.
-        const bool fromMap = name.setting != name.variable;
-        where = " (" + (fromMap ? quoted(name.device.c_str(), 1024) : name.device) + ", named by " +
-                name.setting + ")";
+        // A variable's or a map's text is anyone's: shown quoted, as the settings text is.
+        where = " (" + quoted(name.device, 1024) + ", named by " + name.setting + ")";
     } else if (failureShowsDefault()) {
         where = " (" + name.device + ", the default for " + port + ")";
     }
-    tellFailure("cannot open " + port + where + ": " + reason + "; " + advice);
+    tellFailure("cannot open " + port + where + ": " + reason + "; " + advice, kind, detail);
+}
+
+bool reportSkippedLine(const PortName &name) {
+    if (name.skipped.empty())
+        return false;
+    tellFailure("cannot open COM" + std::to_string(name.port) + ": its line " + name.skipped +
+                    "; mend that line, or map the port again with tarvos-ports set " +
+                    std::to_string(name.port) + " <device>",
+                failure::kMapLine, name.skippedAt);
+    return true;
 }
 
 PortName SerialPort::nameFor(int port) {
@@ -85,6 +109,13 @@ PortName SerialPort::nameFor(int port) {
         if (const MapEntry *entry = findEntry(map, port)) {
             name.device = entry->device;
             name.setting = path + ":" + std::to_string(entry->line);
+            return name;
+        }
+        // The user meant this port to be something else: neither a later map nor the
+        // default is what was asked for.
+        if (const SkippedLine *bad = findSkipped(map, port)) {
+            name.skippedAt = path + ":" + std::to_string(bad->line);
+            name.skipped = name.skippedAt + " was skipped: " + bad->problem;
             return name;
         }
     }

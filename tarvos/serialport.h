@@ -4,6 +4,7 @@
 // The library's one serial port: the device a COM name stands for, and the port itself on the
 // system's backend.
 
+#include "safetext.h"
 #include "settings.h"
 
 #include <array>
@@ -12,8 +13,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvos {
+
+using safetext::oneLine;
+using safetext::quoted;
 
 // The device that COM<n> names, and the setting that named it.
 struct PortName {
@@ -22,18 +27,42 @@ struct PortName {
     std::string variable; // TARVOS_COM<n>
     std::string setting;  // what named it: TARVOS_COM<n>, or "map:line"; empty for the default
     std::string maps;     // the maps read, when no variable was set
+    // A map's line for this port that was skipped as bad, "map:line: why"; the port is then not
+    // opened (device is empty), so it never falls to another map or the default.
+    std::string skipped;
+    std::string skippedAt; // "map:line"
 };
 
+// The kinds of failure that LASTREASON names; tarvos.h says what each means.
+namespace failure {
+inline constexpr std::string_view kNumber = "number";
+inline constexpr std::string_view kSetting = "setting";
+inline constexpr std::string_view kAbsent = "absent";
+inline constexpr std::string_view kBusy = "busy";
+inline constexpr std::string_view kDenied = "denied";
+inline constexpr std::string_view kNotSerial = "notserial";
+inline constexpr std::string_view kMapLine = "mapline";
+inline constexpr std::string_view kSim = "sim";
+inline constexpr std::string_view kFailed = "failed";
+} // namespace failure
+
 // Why the last open failed, in one line: written to standard error with "tarvos: " in front,
-// and kept for LASTERROR until the next open.
-void tellFailure(const std::string &reason);
+// and kept for LASTERROR until the next open, with its kind and detail for LASTREASON. Both
+// are made one line of valid UTF-8 first (oneLine), whatever reached them.
+void tellFailure(const std::string &reason, std::string_view kind, std::string_view detail = {});
 const std::string &lastFailure();
+const std::string &lastFailureKind();
 void forgetFailure();
 
 // The failure of an open, in the same words on every system:
 //   "cannot open COM3 (<device>, <what named it>): <reason>; <advice>"
 // The reason and the advice are the system's.
-void reportOpenFailure(const PortName &name, const std::string &reason, const std::string &advice);
+void reportOpenFailure(const PortName &name, const std::string &reason, const std::string &advice,
+                       std::string_view kind, std::string_view detail = {});
+
+// When a map's line for the port was skipped (name.skipped), says so as the open's failure and
+// gives true.
+bool reportSkippedLine(const PortName &name);
 
 // Per system, in its backend file: the device that COM<port> names when nothing else does
 // (/dev/ttyS<port-1>, \\.\COM<port>), and whether a failure shows that default.

@@ -66,9 +66,33 @@ std::string adviceFor(int error, const PortName &name) {
     return advice;
 }
 
+// The kind of failure that an errno of the open stands for.
+std::string_view kindOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EIO: // a UART's device node with no UART behind it
+        return failure::kAbsent;
+    case EACCES:
+    case EPERM:
+        return failure::kDenied;
+    case EBUSY:
+        return failure::kBusy;
+    case ENOTTY:
+        return failure::kNotSerial;
+    }
+    return failure::kFailed;
+}
+
 void failOpen(const PortName &name, int error, const std::string &reason,
-              const std::string &advice = {}) {
-    reportOpenFailure(name, reason, advice.empty() ? adviceFor(error, name) : advice);
+              const std::string &advice = {}, std::string_view detail = {}) {
+    std::string group;
+    if (error == EACCES || error == EPERM)
+        detail = group = permissionGroup(name.device);
+    reportOpenFailure(name, reason, advice.empty() ? adviceFor(error, name) : advice, kindOf(error),
+                      detail);
 }
 
 // A USB adapter holds received bytes until its latency timer runs out (16 ms on an FTDI by
@@ -106,13 +130,15 @@ int openChecked(const PortName &name) {
     const std::string &device = name.device;
     // Checked before anything is opened: opening a FIFO or /dev/ptmx has effects of its own.
     if (const std::string why = whyNotSerial(device); !why.empty()) {
-        failOpen(name, ENOTTY, why);
+        struct stat st {};
+        failOpen(name, ::stat(device.c_str(), &st) == 0 ? ENOTTY : ENOENT, why);
         return -1;
     }
     // A program that holds the device without a lock (a forgotten terminal program, a modem
     // manager probing it) would take every reply; Windows refuses a second opener too.
     if (const std::string holder = foreignHolder(device); !holder.empty()) {
-        failOpen(name, EBUSY, "in use by another program: " + holder);
+        failOpen(name, EBUSY, "in use by another program: " + holder, {},
+                 holder.substr(0, holder.rfind(" (process ")));
         return -1;
     }
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

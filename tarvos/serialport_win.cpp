@@ -57,8 +57,8 @@ std::string adviceFor(DWORD error, const PortName &name) {
     return "check the adapter and its driver in the Device Manager";
 }
 
-void failOpen(const PortName &name, DWORD error, const std::string &reason) {
-    reportOpenFailure(name, reason, adviceFor(error, name));
+void failOpen(const PortName &name, DWORD error, const std::string &reason, std::string_view kind) {
+    reportOpenFailure(name, reason, adviceFor(error, name), kind);
 }
 
 bool setTimeouts(HANDLE h, DWORD readTotal, DWORD writeTotal) {
@@ -106,12 +106,15 @@ bool SerialPort::open(const PortSettings &settings) {
         const DWORD error = GetLastError();
         // Windows says "file" and "access" for a port that is absent or held by another
         // program; a user meets these as a missing or busy port.
-        const std::string reason =
-            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "no such port"
-            : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
-                ? "in use by another program"
-                : systemMessage(error);
-        failOpen(name, error, reason);
+        const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        failOpen(name, error,
+                 absent ? "no such port"
+                 : busy ? "in use by another program"
+                        : systemMessage(error),
+                 absent ? failure::kAbsent
+                 : busy ? failure::kBusy
+                        : failure::kFailed);
         return false;
     }
     DCB dcb{};
@@ -139,7 +142,8 @@ bool SerialPort::open(const PortSettings &settings) {
     if (!ok) {
         const DWORD error = GetLastError();
         CloseHandle(h);
-        failOpen(name, error, "not a serial port (" + systemMessage(error) + ")");
+        failOpen(name, error, "not a serial port (" + systemMessage(error) + ")",
+                 failure::kNotSerial);
         return false;
     }
     PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);

@@ -3,7 +3,8 @@
 
 #include "boardoptions.h"
 #include "logline.h"
-#include "trace.h"
+#include "safetext.h"
+#include "serialport.h"
 #include "tracefile.h"
 
 #include <algorithm>
@@ -67,8 +68,7 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
     const char *variable = std::getenv("TARVOS_SIM");
     const std::string text = variable ? variable : "";
     auto fail = [&](const std::string &reason, const char *advice) {
-        tellFailure("cannot open COM" + std::to_string(settings.port) + " (" + name.device +
-                    ", named by " + name.setting + "): " + reason + "; " + advice);
+        reportOpenFailure(name, reason, advice, failure::kSim);
         return false;
     };
     // The board stays on from one open to the next (its PWM setting, its filter), as a board
@@ -77,7 +77,7 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
         std::string error;
         const auto options = parseBoardOptions(text, error);
         if (!options)
-            return fail("TARVOS_SIM=" + quoted(text.c_str()) + ": " + error,
+            return fail("TARVOS_SIM=" + quoted(text) + ": " + error,
                         "give TARVOS_SIM tiny13-sim's board options, such as --adc2 512 "
                         "--silent, or leave it unset");
         m_board = std::make_unique<Board>(*options);
@@ -88,8 +88,8 @@ bool SimPort::open(const PortSettings &settings, const PortName &name) {
         auto file = std::make_unique<TraceFile>();
         std::string why;
         if (!file->open(m_board->logPath, why))
-            return fail("TARVOS_SIM=" + quoted(text.c_str()) + ": the board's log " +
-                            m_board->logPath + " cannot be opened: " + why,
+            return fail("TARVOS_SIM=" + quoted(text) + ": the board's log " +
+                            quoted(m_board->logPath, 1024) + " cannot be opened: " + why,
                         "name a file in a folder that exists and that you may write to");
         m_board->file = std::move(file);
     }

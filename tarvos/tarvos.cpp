@@ -4,7 +4,9 @@
 
 #include "logline.h"
 #include "portmap.h"
+#include "safetext.h"
 #include "serialport.h"
+#include "settings.h"
 #include "simport.h"
 #include "trace.h"
 
@@ -50,13 +52,10 @@ std::string portNumberProblem(std::string_view settings) {
     if (settings.substr(0, 3) != "COM")
         return {};
     const std::string_view number = settings.substr(3, settings.find(':') - 3);
-    const bool digits = !number.empty() && number.size() <= 3 && number.front() != '0' &&
-                        number.find_first_not_of("0123456789") == std::string_view::npos;
-    if (digits && std::stoi(std::string(number)) <= 255)
+    if (tarvos::parsePortNumber(number))
         return {};
     return number.empty() ? ": no port number after COM"
-                          : ": " + tarvos::quoted(std::string(number).c_str()) +
-                                " is not a port number from 1 to 255";
+                          : ": " + tarvos::quoted(number) + " is not a port number from 1 to 255";
 }
 
 } // namespace
@@ -71,14 +70,17 @@ int16_t OPENCOM(const char *settings) {
     if (settings) {
         if (auto parsed = tarvos::parseSettings(settings)) {
             const tarvos::PortName name = tarvos::SerialPort::nameFor(parsed->port);
-            const bool opened = name.device == tarvos::kSimDevice ? board().open(*parsed, name)
-                                                                  : port().open(*parsed);
+            const bool opened = !tarvos::reportSkippedLine(name) &&
+                                (name.device == tarvos::kSimDevice ? board().open(*parsed, name)
+                                                                   : port().open(*parsed));
             result = opened ? 1 : 0;
         } else {
-            tarvos::tellFailure(tarvos::quoted(settings) + " is not a port setting" +
-                                portNumberProblem(settings) +
-                                "; expected COM<1-255>:<baud>,<N|E|O>,<7|8>,<1|2> such as "
-                                "COM3:9600,N,8,1");
+            const std::string number = portNumberProblem(settings);
+            tarvos::tellFailure(tarvos::quoted(settings) + " is not a port setting" + number +
+                                    "; expected COM<1-255>:<baud>,<N|E|O>,<7|8>,<1|2> such as "
+                                    "COM3:9600,N,8,1",
+                                number.empty() ? tarvos::failure::kSetting
+                                               : tarvos::failure::kNumber);
         }
     }
     if (trace().openIfAsked())
@@ -148,6 +150,10 @@ void CLEARBUFFER(void) {
 
 const char *LASTERROR(void) {
     return tarvos::lastFailure().c_str();
+}
+
+const char *LASTREASON(void) {
+    return tarvos::lastFailureKind().c_str();
 }
 
 } // extern "C"

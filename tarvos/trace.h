@@ -30,7 +30,4 @@ private:
     TraceFile m_file;
 };
 
-// Printable ASCII as is, everything else as \xNN, at most `limit` bytes shown.
-std::string quoted(const char *text, std::size_t limit = 120);
-
 } // namespace tarvos

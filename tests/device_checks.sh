@@ -31,7 +31,7 @@ grep -qF "\"$work/held-file\"" "$work/scan" ||
 # /dev/null: refused for what it is, and never opened for reading and writing.
 err=$(TARVOS_COM3=/dev/null strace -f -qq -e trace=open,openat -o "$work/null" \
     "$probe" 'COM3:9600,N,8,1' 2>&1 >/dev/null)
-grep -q '^tarvos: cannot open COM3 (/dev/null, named by TARVOS_COM3): is not a serial device; ' <<<"$err" ||
+grep -q '^tarvos: cannot open COM3 ("/dev/null", named by TARVOS_COM3): is not a serial device; ' <<<"$err" ||
     fail "for /dev/null: $err"
 opened=$(grep '"/dev/null", O_RDWR' "$work/null" || true)
 [ -z "$opened" ] || fail "/dev/null was opened: $opened"

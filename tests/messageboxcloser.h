@@ -14,14 +14,16 @@
 
 // While it lives, answers every modal message box with OK (once it has been open for
 // `openFor`) and keeps what each one showed: its text, its reason beneath (the informative
-// text), its title, and how it looked.
+// text), its details, its title, and how it looked.
 class MessageBoxCloser {
 public:
     struct Box {
         QString text;
         QString reason;
+        QString details;
         QString title;
         qsizetype buttonCount = 0;
+        qsizetype answerCount = 0; // the buttons that close it; not the details' toggle
         QMessageBox::StandardButtons standardButtons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         Qt::TextFormat reasonFormat = Qt::AutoText;
@@ -42,8 +44,12 @@ public:
             Box shown;
             shown.text = box->text();
             shown.reason = box->informativeText();
+            shown.details = box->detailedText();
             shown.title = box->windowTitle();
             shown.buttonCount = box->buttons().size();
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) != QMessageBox::ActionRole)
+                    ++shown.answerCount;
             shown.standardButtons = box->standardButtons();
             shown.icon = box->icon();
             if (auto *label =
@@ -63,8 +69,10 @@ public:
     const QList<Box> &boxes() const { return m_boxes; }
     QStringList texts() const { return collect(&Box::text); }
     QStringList reasons() const { return collect(&Box::reason); }
+    QStringList details() const { return collect(&Box::details); }
     QStringList titles() const { return collect(&Box::title); }
     QList<qsizetype> buttonCounts() const { return collect(&Box::buttonCount); }
+    QList<qsizetype> answerCounts() const { return collect(&Box::answerCount); }
 
 private:
     template <typename T> QList<T> collect(T Box::*field) const {

@@ -24,7 +24,7 @@ chgrp dialout "$work/group-rw"
 check() {
     local node=$1 advice=$2 said
     said=$(runuser -u "$user" -- env TARVOS_COM3="$node" ASAN_OPTIONS=detect_leaks=0 "$probe" 'COM3:9600,N,8,1' 2>&1 >/dev/null)
-    local expected="tarvos: cannot open COM3 ($node, named by TARVOS_COM3): Permission denied; $advice"
+    local expected="tarvos: cannot open COM3 (\"$node\", named by TARVOS_COM3): Permission denied; $advice"
     [ "$said" = "$expected" ] || fail "for $node: got '$said', expected '$expected'"
 }
 check "$work/owner-only" "only its owner 'root' may open it; a udev rule or an administrator must change that"

@@ -71,6 +71,10 @@ grep -qx 'COM3 = /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0'
 printf '# my adapters\nCOM3 = /dev/ttyUSB7\n\nCOM9 = /dev/gone\n' >"$map"
 "$ports" --root "$root" set 3 /dev/ttyACM0 >/dev/null
 [ "$(cat "$map")" = $'# my adapters\nCOM3 = /dev/ttyACM0\n\nCOM9 = /dev/gone' ] || fail "set changed more: $(cat "$map")"
+# A bad line meant for the port, which keeps it from opening, is replaced too.
+printf '# my adapters\nCOM3 = ttyUSB7\n\nCOM9 = /dev/gone\n' >"$map"
+"$ports" --root "$root" set 3 /dev/ttyACM0 >/dev/null 2>&1
+[ "$(cat "$map")" = $'# my adapters\nCOM3 = /dev/ttyACM0\n\nCOM9 = /dev/gone' ] || fail "set kept a bad line: $(cat "$map")"
 
 out=$("$ports" --root "$root")
 grep -qx '/dev/ttyUSB0' <<<"$out" || fail "no ttyUSB0 in: $out"

@@ -270,11 +270,14 @@ void TestForm1::failedOpenShowsMessageAndStartsTimer() {
     QCOMPARE(closer.boxes().size(), 1);
     const MessageBoxCloser::Box &box = closer.boxes().front();
     QCOMPARE(box.text, QStringLiteral("Schnittstelle nicht verfügbar"));
-    QCOMPARE(box.reason, reason);
+    // A library that names no kind: a plain sentence, its own line in the details.
+    QCOMPARE(box.reason, QStringLiteral("COM3 lässt sich nicht öffnen."));
+    QCOMPARE(box.details, reason);
     QCOMPARE(box.reasonFormat, Qt::PlainText);
     QCOMPARE(box.title, QStringLiteral("Tiny13 Panel"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.answerCount, 1);
     QVERIFY(!box.okHasIcon);
     QVERIFY(child<QTimer>("Timer1")->isActive());
     const Calls calls = fake::calls();

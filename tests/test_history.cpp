@@ -138,6 +138,7 @@ private slots:
     void markLabelsNeverOverlap();
     void recordingWritesEachRowThrough();
     void recordingIntoVanishedFolderStops();
+    void secondRecordingIntoOneFileIsRefused();
     void backgroundRecordingNeverWaitsForTheDisk();
     void backgroundRecordingReportsAFailureOnce();
     void recordingThatCannotStart_data();
@@ -434,6 +435,32 @@ void TestHistory::recordingWritesEachRowThrough() {
     rec.stop();
     QVERIFY(!rec.active());
     QVERIFY(!rec.append(store.ticks()[0]));
+}
+
+// Two recordings given one file name: the second is refused (a lock on Linux, the share mode
+// on Windows) before it empties the file, and the first's rows stay whole.
+void TestHistory::secondRecordingIntoOneFileIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    const HistoryStore store = runTable();
+    Recording first;
+    QVERIFY(first.start(path, 0));
+    QVERIFY(first.append(store.ticks()[0]));
+    Recording second;
+    QVERIFY2(!second.start(path, 0), "a second recording into the same file started");
+    QVERIFY2(second.error().contains(QStringLiteral("schon von einer anderen Aufzeichnung")),
+             qPrintable(second.error()));
+    QVERIFY(first.append(store.ticks()[1]));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), historycsv::fileStart() + historycsv::row(store.ticks()[0], 0) +
+                                 historycsv::row(store.ticks()[1], 0));
+    file.close();
+    // Once the first has ended, the file is free.
+    first.stop();
+    QVERIFY2(second.start(path, 0), qPrintable(second.error()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), historycsv::fileStart());
 }
 
 void TestHistory::recordingIntoVanishedFolderStops() {

@@ -38,7 +38,8 @@ void TestNoLib::missingLibraryIsReportedOnceAndHarmless() {
     QTest::mouseClick(form->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     QTest::mouseClick(form->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     const QStringList messages = closer->texts();
-    const QStringList reasons = closer->reasons();
+    const QStringList plain = closer->reasons();
+    const QStringList reasons = closer->details();
     closer.reset();
     // Ticks run with no library: the readings are those of a silent board, at once.
     auto *text5 = form->findChild<QLineEdit *>("Text5");
@@ -52,7 +53,17 @@ void TestNoLib::missingLibraryIsReportedOnceAndHarmless() {
     QCOMPARE(messages, QStringList(2, QStringLiteral("Schnittstelle nicht verfügbar")));
     QVERIFY(Module1::libraryPath().empty());
     QCOMPARE(said.count('\n'), 1);
-    // The box says where the panel looked, in the system's words, as standard error does.
+    // The box says in German that the library is missing, and in its details where the panel
+    // looked, in the system's words, as standard error does.
+#ifdef Q_OS_WIN
+    QCOMPARE(plain, QStringList(2, QStringLiteral("Die Bibliothek tarvos.dll fehlt im Ordner des "
+                                                  "Programms. Installieren oder entpacken Sie das "
+                                                  "Programm neu.")));
+#else
+    QCOMPARE(plain, QStringList(2, QStringLiteral("Die Bibliothek libtarvos.so für die serielle "
+                                                  "Schnittstelle fehlt. Installieren Sie das "
+                                                  "Programm neu.")));
+#endif
     QCOMPARE(reasons.size(), 2);
     QCOMPARE(reasons[0], reasons[1]);
     const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());

@@ -60,8 +60,8 @@ void TestPortAdvice::kindOfPath() {
     QTemporaryDir here;
     const QString path = makePathOfKind(here.path(), kind);
     QVERIFY(!path.isEmpty());
-    // The map's line is its second; the map quotes the path it names.
-    QString setting = QStringLiteral("TARVOS_COM3"), shown = path;
+    // The map's line is its second; the line quotes the path the map or the variable names.
+    QString setting = QStringLiteral("TARVOS_COM3"), shown = '"' + path + '"';
     if (inMap) {
         QVERIFY(QDir().mkpath(QFileInfo(userMap()).path()));
         QFile map(userMap());
@@ -69,7 +69,6 @@ void TestPortAdvice::kindOfPath() {
         map.write("# one\nCOM3 = " + path.toLocal8Bit() + "\n");
         map.close();
         setting = userMap() + ":2";
-        shown = '"' + path + '"';
     } else {
         qputenv("TARVOS_COM3", path.toLocal8Bit());
     }
@@ -132,8 +131,8 @@ void TestPortAdvice::consolesAreRefused() {
     StderrCapture capture;
     QCOMPARE(OPENCOM("COM4:9600,N,8,1"), int16_t(0));
     const QString said = QString::fromLocal8Bit(capture.finish());
-    QVERIFY2(said.startsWith("tarvos: cannot open COM4 (" + device +
-                             ", named by TARVOS_COM4): " + reason + "; "),
+    QVERIFY2(said.startsWith("tarvos: cannot open COM4 (\"" + device +
+                             "\", named by TARVOS_COM4): " + reason + "; "),
              qPrintable(said));
 }
 

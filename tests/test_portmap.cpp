@@ -115,15 +115,29 @@ void TestPortMap::lines_data() {
     QTest::newRow("leading zero") << QByteArray("COM03 = /dev/ttyUSB0") << 0 << ""
                                   << "\"COM03\" is not COM1 to COM255";
     QTest::newRow("relative device") << QByteArray("COM3 = ttyUSB0") << 0 << ""
-                                     << "the device of COM3 must be an absolute path";
+                                     << "the device of COM3 must be an absolute path or sim";
     QTest::newRow("no device") << QByteArray("COM3 =") << 0 << ""
-                               << "the device of COM3 must be an absolute path";
+                               << "the device of COM3 must be an absolute path or sim";
     QTest::newRow("NUL in the device") << QByteArray("COM3 = /dev/ttyUSB0\0x", 21) << 0 << ""
                                        << "holds the control character \\x00";
     QTest::newRow("escape in the device") << QByteArray("COM3 = /dev/tty\x1b[2JUSB0") << 0 << ""
                                           << "holds the control character \\x1b";
     QTest::newRow("CRLF line end") << QByteArray("COM3 = /dev/ttyUSB0\r") << 3 << "/dev/ttyUSB0"
                                    << "";
+    QTest::newRow("sim in any case") << QByteArray("COM3 = Sim") << 3 << "sim"
+                                     << "";
+    QTest::newRow("sim with a comment") << QByteArray("COM3 = SIM # Demo") << 3 << "sim"
+                                        << "";
+    QTest::newRow("a path with a comment")
+        << QByteArray("COM3 = /dev/ttyUSB0\t# the board") << 3 << "/dev/ttyUSB0"
+        << "";
+    QTest::newRow("a # inside a path")
+        << QByteArray("COM3 = /dev/serial/by-id/usb-a#1 ") << 3 << "/dev/serial/by-id/usb-a#1"
+        << "";
+    QTest::newRow("more than sim") << QByteArray("COM3 = Simulator") << 0 << ""
+                                   << "the device of COM3 must be an absolute path or sim";
+    QTest::newRow("only a comment after =") << QByteArray("COM3 = # later") << 0 << ""
+                                            << "the device of COM3 must be an absolute path or sim";
 }
 
 void TestPortMap::lines() {
@@ -284,9 +298,9 @@ void TestPortMap::deviceFromMapIsQuoted() {
     StderrCapture capture;
     QCOMPARE(OPENCOM("COM5:9600,N,8,1"), int16_t(0));
     const QByteArray err = capture.finish();
-    QVERIFY2(err.startsWith(
-                 "tarvos: cannot open COM5 (\"/nonexistent/a\\x22b\\x5cc\\xc3\\xa4\", named by "),
-             err.constData());
+    QVERIFY2(
+        err.startsWith("tarvos: cannot open COM5 (\"/nonexistent/a\\x22b\\c\xc3\xa4\", named by "),
+        err.constData());
 }
 
 void TestPortMap::userMapPath_data() {
@@ -332,26 +346,38 @@ void TestPortMap::userMapPath() {
 
 void TestPortMap::firstMatchWins_data() {
     QTest::addColumn<bool>("variable");
-    QTest::addColumn<bool>("user");
+    QTest::addColumn<QByteArray>("user"); // the user's map, B standing for b's device
     QTest::addColumn<bool>("system");
-    QTest::addColumn<QString>("winner"); // "a", "b" or "default"
-    QTest::newRow("variable over both maps") << true << true << true << "a";
-    QTest::newRow("user map over system map") << false << true << true << "b";
-    QTest::newRow("system map alone") << false << false << true << "a";
-    QTest::newRow("nothing: the default") << false << false << false << "default";
+    QTest::addColumn<QString>("winner"); // "a", "b", "default", or "skipped": not opened
+    const QByteArray toB = "COM5 = B\n";
+    QTest::newRow("variable over both maps") << true << toB << true << "a";
+    QTest::newRow("user map over system map") << false << toB << true << "b";
+    QTest::newRow("system map alone") << false << QByteArray() << true << "a";
+    QTest::newRow("nothing: the default") << false << QByteArray() << false << "default";
+    // A line meant for the port that cannot be read: neither the next map nor the default is
+    // what the user asked for.
+    QTest::newRow("a bad line over the system map")
+        << false << QByteArray("# mine\nCOM5 = ttyUSB0\n") << true << "skipped";
+    QTest::newRow("a bad line over the default")
+        << false << QByteArray("# mine\nCOM5 = Simulator\n") << false << "skipped";
+    QTest::newRow("a good line after a bad one")
+        << false << QByteArray("COM5 = x\n" + toB) << true << "b";
+    QTest::newRow("a bad line for another port")
+        << false << QByteArray("COM6 = x\n") << true << "a";
+    QTest::newRow("variable over a bad line") << true << QByteArray("COM5 = x\n") << false << "a";
 }
 
 void TestPortMap::firstMatchWins() {
     QFETCH(bool, variable);
-    QFETCH(bool, user);
+    QFETCH(QByteArray, user);
     QFETCH(bool, system);
     QFETCH(QString, winner);
     const QByteArray a = QByteArray::fromStdString(m_a.slave());
     const QByteArray b = QByteArray::fromStdString(m_b.slave());
     if (variable)
         qputenv("TARVOS_COM5", a);
-    if (user)
-        writeFile(userMap(), "COM5 = " + b + "\n");
+    if (!user.isEmpty())
+        writeFile(userMap(), user.replace("B", b));
     if (system)
         writeFile(systemMap(), "COM5 = " + a + "\n");
     StderrCapture capture;
@@ -363,6 +389,19 @@ void TestPortMap::firstMatchWins() {
         QVERIFY2(err.contains("(maps read: " + userMap().toLocal8Bit() + ", " +
                               systemMap().toLocal8Bit() + ")"),
                  err.constData());
+        return;
+    }
+    if (winner == "skipped") {
+        QCOMPARE(opened, int16_t(0));
+        const QByteArray at = userMap().toLocal8Bit() + ":2";
+        QCOMPARE(QByteArray(LASTREASON()), "mapline " + at);
+        QVERIFY2(QByteArray(LASTERROR())
+                     .startsWith("cannot open COM5: its line " + at +
+                                 " was skipped: the device of COM5 must be an absolute path or "
+                                 "sim; mend that line"),
+                 LASTERROR());
+        QVERIFY2(err.contains("tarvos: " + QByteArray(LASTERROR()) + "\n"), err.constData());
+        QVERIFY2(!err.contains("/dev/ttyS4"), err.constData());
         return;
     }
     QCOMPARE(opened, int16_t(1));

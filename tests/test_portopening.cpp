@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fake_tarvos.h"
+#include "portfailure.h"
 #include "portopening.h"
+#include "stderrcapture.h"
 
 #include <QTest>
 
@@ -45,6 +47,8 @@ private slots:
     void failedOpenReportsOnceAndGoesOn();
     void secondPressRepeatsEverything();
     void textWithNulOpensNothing();
+    void failureSaidInGermanWithTheLineBeneath_data();
+    void failureSaidInGermanWithTheLineBeneath();
 };
 
 void TestPortOpening::settingsTextTakesTheBoxUntouched_data() {
@@ -103,9 +107,100 @@ void TestPortOpening::textWithNulOpensNothing() {
     QVERIFY(!narrowsWhole(pasted));
     QVERIFY(narrowsWhole(QStringLiteral("3")));
     int failures = 0;
+    StderrCapture capture;
     const Calls seen = press(pasted, &failures);
+    // Windows' text mode ends its lines with CR LF.
+    const QByteArray said = capture.finish().replace("\r\n", "\n");
     QCOMPARE(seen, concat({"CLOSECOM", "-> message"}, kStartAfterOpen));
     QCOMPARE(failures, 1);
+    // Said as the library says its reasons, the NUL shown by its code.
+    const QByteArray line = "tiny13-panel: \"3:115200,E,7,2\\x00x\" holds characters that "
+                            "cannot be passed to the serial library; type the port number in "
+                            "digits, such as 3.\n";
+    QCOMPARE(said, line);
+    QCOMPARE(explainPortFailure(pasted).technical.toUtf8() + '\n', line.mid(14));
+    QCOMPARE(explainPortFailure(pasted).plain,
+             QStringLiteral("»3:115200,E,7,2\uFFFDx« ist keine Schnittstellennummer von 1 bis "
+                            "255. Bitte nur die Nummer eingeben, z. B. 3."));
+}
+
+void TestPortOpening::failureSaidInGermanWithTheLineBeneath_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kind"); // what the library's LASTREASON gives
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("absent") << "3"
+                            << "absent"
+                            << "An COM3 ist kein Gerät angeschlossen. Stecken Sie den USB-Adapter "
+                               "ein oder wählen Sie eine andere Nummer.";
+    QTest::newRow("busy, by a program seen")
+        << "3"
+        << "busy cutecom"
+        << "COM3 wird von »cutecom« benutzt. Schließen Sie das Programm.";
+    QTest::newRow("busy, by a program not seen")
+        << "3"
+        << "busy"
+        << "COM3 wird von einem anderen Programm benutzt. Schließen Sie das Programm.";
+    QTest::newRow("denied, a group would do")
+        << "3"
+        << "denied dialout"
+        << "Sie dürfen COM3 nicht öffnen. Nehmen Sie Ihr Benutzerkonto in die Gruppe »dialout« "
+           "auf und melden Sie sich neu an.";
+    QTest::newRow("denied, no group would do")
+        << "3"
+        << "denied"
+        << "Sie dürfen COM3 nicht öffnen. Wer den Rechner betreut, kann Ihnen das Recht dazu "
+           "geben.";
+    QTest::newRow("not a serial port")
+        << "3"
+        << "notserial"
+        << "COM3 ist keine serielle Schnittstelle. Wählen Sie eine andere Nummer.";
+    QTest::newRow("map line, a colon in the folder")
+        << "3"
+        << "mapline /home/a:b/.config/tarvos/ports:7"
+        << "Die Zeile 7 für COM3 in der Portliste /home/a:b/.config/tarvos/ports ist fehlerhaft "
+           "und wurde übersprungen. Berichtigen Sie diese Zeile.";
+    QTest::newRow("simulated board")
+        << "3"
+        << "sim"
+        << "Die simulierte Platine an COM3 kann nicht starten. Berichtigen oder entfernen Sie die "
+           "Einstellung TARVOS_SIM.";
+    QTest::newRow("COM typed before the number")
+        << "COM3"
+        << "number"
+        << "Bitte nur die Nummer eingeben, z. B. 3 statt COM3.";
+    QTest::newRow("no number") << "x"
+                               << "number"
+                               << "»x« ist keine Schnittstellennummer von 1 bis 255. Bitte nur die "
+                                  "Nummer eingeben, z. B. 3.";
+    QTest::newRow("long text with an escape, cut")
+        << QStringLiteral("\x1b[2J") + QString(100, QLatin1Char('9')) << "setting"
+        << QStringLiteral("»\uFFFD[2J") + QString(20, QLatin1Char('9')) +
+               QStringLiteral("\u2026« ist keine Schnittstellennummer von 1 bis 255. Bitte nur "
+                              "die Nummer eingeben, z. B. 3.");
+    QTest::newRow("failed") << "3"
+                            << "failed"
+                            << "COM3 lässt sich nicht öffnen.";
+    QTest::newRow("a word of a newer library") << "3"
+                                               << "unheard-of detail"
+                                               << "COM3 lässt sich nicht öffnen.";
+    QTest::newRow("a library that names no kind") << "3"
+                                                  << ""
+                                                  << "COM3 lässt sich nicht öffnen.";
+}
+
+void TestPortOpening::failureSaidInGermanWithTheLineBeneath() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kind);
+    QFETCH(QString, plain);
+    const std::string line = "cannot open COM3: the library's own words";
+    fake::setOpenResult(0);
+    fake::setOpenReason(line, kind.toStdString());
+    int failures = 0;
+    press(typed, &failures);
+    QCOMPARE(failures, 1);
+    const PortFailure failure = explainPortFailure(typed);
+    QCOMPARE(failure.plain, plain);
+    QCOMPARE(failure.technical, QString::fromStdString(line));
 }
 
 QTEST_APPLESS_MAIN(TestPortOpening)

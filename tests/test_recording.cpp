@@ -148,7 +148,7 @@ class TestRecording : public QObject {
 private slots:
     void replacedNameEndsIt_data();
     void replacedNameEndsIt();
-    void secondWriterIsRefused();
+    void anotherProgramIsRefused();
     void endingNeverWaitsForAStalledDisk();
     void fullQueueEndsIt();
     void closingLeavesAStalledDiskBehind();
@@ -205,22 +205,15 @@ void TestRecording::replacedNameEndsIt() {
         QCOMPARE(contents(path), replacement);
 }
 
-// Two panels given one file name: the second is refused and the first's rows stay whole.
-void TestRecording::secondWriterIsRefused() {
+// A second panel given the same file name is refused, and the first's rows stay whole. (The
+// same within one program, on each system: test_history.)
+void TestRecording::anotherProgramIsRefused() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.csv"));
     Recording first;
     QVERIFY(first.start(path, 0));
     for (int i = 0; i < 3; ++i)
         QVERIFY(first.append(sessionTick(i)));
-    Recording second;
-    QVERIFY2(!second.start(path, 0), "a second recording into the same file started");
-    QVERIFY2(second.error().contains(QStringLiteral("schon von einer anderen Aufzeichnung")),
-             qPrintable(second.error()));
-    QVERIFY(first.append(sessionTick(3)));
-    QCOMPARE(contents(path), historycsv::fileStart() + rows(0, 4));
-
-    // Another program (a second panel) is refused just the same.
     if (runsAsAnotherUser()) {
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner | QFileDevice::ExeOther |
@@ -234,13 +227,8 @@ void TestRecording::secondWriterIsRefused() {
     const QString said = QString::fromLocal8Bit(panel.readAllStandardOutput());
     QVERIFY2(said.contains(QStringLiteral("schon von einer anderen Aufzeichnung")),
              qPrintable(said));
-    QVERIFY(first.append(sessionTick(4)));
-    QCOMPARE(contents(path), historycsv::fileStart() + rows(0, 5));
-
-    // Once the first has ended, the file is free.
-    first.stop();
-    QVERIFY2(second.start(path, 0), qPrintable(second.error()));
-    QCOMPARE(contents(path), historycsv::fileStart());
+    QVERIFY(first.append(sessionTick(3)));
+    QCOMPARE(contents(path), historycsv::fileStart() + rows(0, 4));
 }
 
 void TestRecording::endingNeverWaitsForAStalledDisk() {

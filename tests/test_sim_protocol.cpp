@@ -163,17 +163,17 @@ void TestSimProtocol::optionText_data() {
         << "--log \"C:\\Users\\J\u00f6rg\\My logs\\board.log\" --adc2 1"
         << "1 - - 1 0 0 0 [C:\\Users\\J\u00f6rg\\My logs\\board.log]";
     QTest::newRow("reading too big") << "--adc2 65536"
-                                     << "bad value --adc2 65536";
+                                     << "bad value --adc2 \"65536\"";
     QTest::newRow("negative") << "--freq -1"
-                              << "bad value --freq -1";
+                              << "bad value --freq \"-1\"";
     QTest::newRow("stray 0") << "--stray 0"
-                             << "bad value --stray 0";
+                             << "bad value --stray \"0\"";
     QTest::newRow("a sign") << "--adc3 +5"
-                            << "bad value --adc3 +5";
+                            << "bad value --adc3 \"+5\"";
     QTest::newRow("value missing") << "--seed"
                                    << "--seed needs a value";
     QTest::newRow("program option") << "--baud 0"
-                                    << "unknown option --baud";
+                                    << "unknown option \"--baud\"";
     QTest::newRow("empty log") << "--log \"\""
                                << "--log needs a file";
     QTest::newRow("open quote") << "--log \"x"

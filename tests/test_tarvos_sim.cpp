@@ -346,11 +346,12 @@ void TestTarvosSim::clearBufferKeepsAReplyOnItsWayAtASlowRate() {
 void TestTarvosSim::badOptionsRefuseTheOpen_data() {
     QTest::addColumn<QByteArray>("options");
     QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("unknown option") << QByteArray("--nope") << QByteArray("unknown option --nope");
-    QTest::newRow("not a number") << QByteArray("--adc2 x") << QByteArray("bad value --adc2 x");
+    QTest::newRow("unknown option")
+        << QByteArray("--nope") << QByteArray("unknown option \"--nope\"");
+    QTest::newRow("not a number") << QByteArray("--adc2 x") << QByteArray("bad value --adc2 \"x\"");
     QTest::newRow("out of range") << QByteArray("--adc3 70000") << QByteArray("bad value");
     QTest::newRow("missing value") << QByteArray("--freq") << QByteArray("--freq needs a value");
-    QTest::newRow("no dashes") << QByteArray("adc2 5") << QByteArray("unknown option adc2");
+    QTest::newRow("no dashes") << QByteArray("adc2 5") << QByteArray("unknown option \"adc2\"");
     QTest::newRow("quote not closed") << QByteArray("--log \"a b") << QByteArray("double quote");
     QTest::newRow("log cannot be opened")
         << QDir::toNativeSeparators(QDir::tempPath() + "/no/such/folder/board.log")
@@ -370,7 +371,7 @@ void TestTarvosSim::badOptionsRefuseTheOpen() {
     QCOMPARE(OPENCOM("COM3:9600,N,8,1"), int16_t(0));
 #ifndef _WIN32
     const QByteArray err = capture.finish();
-    QVERIFY2(err.startsWith("tarvos: cannot open COM3 (sim, named by TARVOS_COM3): ") &&
+    QVERIFY2(err.startsWith("tarvos: cannot open COM3 (\"sim\", named by TARVOS_COM3): ") &&
                  err.contains(reason) && err.contains("TARVOS_SIM"),
              err.constData());
     QCOMPARE(err.count('\n'), 1);

@@ -90,7 +90,7 @@ void TestTrace::unusableTraceIsReportedOnceAndNeverWaited() {
     QVERIFY2(r.finished, "the probe hung on its trace");
     QCOMPARE(r.out, QByteArray("OPENCOM -> 0\n"));
     // One line about the trace (beside the open failure's own), naming it and why.
-    QCOMPARE(r.err.count("TARVOS_TRACE=" + path.toLocal8Bit()), 1);
+    QCOMPARE(r.err.count("TARVOS_TRACE=\"" + path.toLocal8Bit() + '"'), 1);
     QVERIFY2(r.err.contains(why), r.err.constData());
     QCOMPARE(r.err.count('\n'), 2);
 }

@@ -51,7 +51,7 @@ void TestTracePipe::readerThatLeavesEndsTheTraceNotTheHost() {
     }
     const QByteArray err = capture.finish();
     QCOMPARE(err.count('\n'), 1);
-    QVERIFY2(err.startsWith("tarvos: the trace TARVOS_TRACE=" + fifo + " cannot be written: " +
+    QVERIFY2(err.startsWith("tarvos: the trace TARVOS_TRACE=\"" + fifo + "\" cannot be written: " +
                             std::strerror(EPIPE) + "; trace lines are dropped\n"),
              err.constData());
 

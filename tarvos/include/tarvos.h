@@ -15,10 +15,13 @@
  *   the system's port map  /etc/tarvos/ports ($TARVOS_SYSTEM_PORTS names another);
  *   otherwise              /dev/ttyS<n-1>.
  * A map has one mapping a line, "COM3 = /dev/serial/by-id/usb-...", blank lines
- * and # comments; a bad line is reported once on standard error and skipped.
+ * and # comments (a # after a blank ends a line's text too: "COM3 = sim # demo");
+ * a bad line is reported once on standard error and skipped, and a port whose
+ * only line in a map was skipped is not opened (LASTREASON "mapline"), rather
+ * than taken from the next map or the default.
  * tarvos-ports lists the serial devices present and sets the user's map.
  *
- * The device "sim" (TARVOS_COM3=sim, or "COM3 = sim" in a map) is no device:
+ * The device "sim" (TARVOS_COM3=sim, or "COM3 = sim" in a map, in any case) is no device:
  * it is tiny13-sim's simulated board inside the library, on every system. It
  * answers as tiny13-sim does, on a line of the port's rate and frame: each
  * byte takes its time (1.04 ms at 9600 8N1), a reply comes only once its
@@ -142,16 +145,45 @@ TARVOS_API int16_t READBYTE(void);
 TARVOS_API void CLEARBUFFER(void);
 
 /*
- * Beside the ten, and optional: older builds of the library lack it, so a
- * caller looks it up by name and does without it when it is not there.
+ * Beside the ten, and optional: older builds of the library lack them, so a
+ * caller looks each up by name and does without it when it is not there.
  *
  * Why the last OPENCOM returned 0, as one line of UTF-8 text that a user can
  * act on: the port, the reason and what to do; the same words as the line on
  * standard error, without its "tarvos: ". Empty before the first OPENCOM and
  * after one that opened the port. The text stays valid until the next OPENCOM.
- * Works with or without a port.
+ * Works with or without a port. What it echoes (the settings text, a device
+ * from TARVOS_COM<n> or a map, TARVOS_SIM, a file name) is shown in double
+ * quotes, cut, with control characters and bytes that are no UTF-8 as \xNN;
+ * the whole line is at most 4096 bytes. Its words are English and may change
+ * from one version to the next: a program that says the reason in its own
+ * words asks LASTREASON.
  */
 TARVOS_API const char *LASTERROR(void);
+
+/*
+ * The kind of the same failure, as one of the words below, which stay from
+ * version to version; some are followed by a blank and a detail (one line of
+ * UTF-8, without quotes). Empty exactly when LASTERROR is. Valid until the next
+ * OPENCOM. A word that a caller does not know (a newer library may add some)
+ * is best taken as "failed".
+ *   number     the settings text's port number is missing or not 1 to 255
+ *              (such as "COMCOM3:9600,N,8,1");
+ *   setting    the settings text is no port setting in another way;
+ *   absent     nothing is there: no such device or port (an adapter that is
+ *              not plugged in, a UART that the machine does not have);
+ *   busy       another program holds the port; detail: its name, when seen;
+ *   denied     the user may not open the device; detail: the group that
+ *              may, when joining it would do;
+ *   notserial  the name names something that is no serial port (a file, a
+ *              console, a device of another kind);
+ *   mapline    a port map's line for this port was skipped as bad, so the
+ *              port was not opened; detail: the map and line, "FILE:LINE";
+ *   sim        the simulated board cannot start: TARVOS_SIM is bad or its
+ *              --log file cannot be opened;
+ *   failed     anything else; LASTERROR says what.
+ */
+TARVOS_API const char *LASTREASON(void);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@ struct State {
     std::deque<int> replies;
     std::int16_t openResult = 1;
     std::string openReason;
+    std::string openKind;
     std::function<void(const std::string &)> observer;
 };
 
@@ -46,8 +47,9 @@ void reset() {
 void setOpenResult(std::int16_t result) {
     state().openResult = result;
 }
-void setOpenReason(const std::string &reason) {
+void setOpenReason(const std::string &reason, const std::string &kind) {
     state().openReason = reason;
+    state().openKind = kind;
 }
 void queueReplies(const std::vector<int> &bytes) {
     state().replies.insert(state().replies.end(), bytes.begin(), bytes.end());
@@ -105,6 +107,9 @@ void CLEARBUFFER() {
 #ifndef TARVOS_FAKE_WITHOUT_LASTERROR
 const char *LASTERROR() {
     return state().openReason.c_str();
+}
+const char *LASTREASON() {
+    return state().openKind.c_str();
 }
 #endif
 

@@ -14,9 +14,9 @@ namespace fake {
 // Forgets the calls and replies; OPENCOM gives 1 again.
 void reset();
 void setOpenResult(std::int16_t result);
-// What LASTERROR gives (built with TARVOS_FAKE_WITHOUT_LASTERROR, the stand-in of an older
-// library, it has no LASTERROR).
-void setOpenReason(const std::string &reason);
+// What LASTERROR and LASTREASON give (built with TARVOS_FAKE_WITHOUT_LASTERROR, the stand-in
+// of an older library, it has neither).
+void setOpenReason(const std::string &reason, const std::string &kind = {});
 // Bytes that READBYTE returns, in order; once they run out it returns -1.
 void queueReplies(const std::vector<int> &bytes);
 std::size_t pendingReplies();
