@@ -235,7 +235,7 @@ void HistoryChartWidget::drawChart(QPainter &p, QSizeF size, const Style &style)
     drawGaps(p, plot, columns, style);
     for (int lane = 0; lane < kLanes; ++lane)
         drawLane(p, plot, lane, columns, style);
-    if (!m_paused)
+    if (!m_paused && !m_finished)
         drawNow(p, plot, time, style);
 }
 
@@ -346,6 +346,11 @@ void HistoryChartWidget::drawLane(QPainter &p, QRectF plot, int i, const ChartCo
                               fm.height()),
                        Qt::AlignLeft | Qt::AlignVCenter, QString::number(v));
     }
+}
+
+void HistoryChartWidget::setFinished(bool finished) {
+    m_finished = finished;
+    invalidate();
 }
 
 void HistoryChartWidget::drawNow(QPainter &p, QRectF plot, TimeRange time, const Style &style) {

@@ -36,6 +36,9 @@ public:
     // Holds the picture while ticks go on; resuming jumps back to the newest tick.
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
+    // A history that grows no more (a recording opened again): its newest tick is not "now".
+    void setFinished(bool finished);
+    bool finished() const { return m_finished; }
     // The chart's keys: arrows, Page Up/Down, Home, End, + and -. False for any other key.
     bool navigate(int key);
 
@@ -90,6 +93,7 @@ private:
     std::int64_t m_endMs = 0; // right edge while not following
     bool m_follow = true;
     bool m_paused = false;
+    bool m_finished = false;
     std::size_t m_pausedTicks = 0;
     TimeRange m_pausedSession;
     std::optional<double> m_hoverX;

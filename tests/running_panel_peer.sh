@@ -51,10 +51,11 @@ import socket, sys
 s = socket.socket(socket.AF_UNIX)
 s.settimeout(5)
 s.connect(sys.argv[1])
-s.sendall(b"history\n")
 try:
+    # The panel may refuse before the request is out: then the send itself finds it closed.
+    s.sendall(b"history\n")
     print(s.recv(16).decode() or "closed")
-except ConnectionResetError:
+except (ConnectionResetError, BrokenPipeError):
     print("closed")
 except socket.timeout:
     print("no answer")

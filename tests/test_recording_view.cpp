@@ -213,6 +213,12 @@ void TestRecordingView::aRecordingOpenedAgain() {
                                 .arg(columns)
                                 .arg(plot.width())));
     }
+    // Its newest tick is the recording's end, not "now": no mark of it, which a live chart of
+    // the same ticks draws.
+    opened->chart()->setFinished(false);
+    QVERIFY(opened->chart()->grab().toImage() != image);
+    opened->chart()->setFinished(true);
+    QCOMPARE(opened->chart()->grab().toImage(), image);
     // Zoom and the picture work there as in the live window.
     opened->chart()->setFocus();
     QTest::keyClick(opened->chart(), Qt::Key_Minus);
