@@ -21,8 +21,9 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> code = answerWithoutWindow(line))
         return *code;
 #ifdef Q_OS_WIN
-    // Held until the process ends: the installer and the uninstaller (RefuseWhileRunning in
-    // windows/tiny13-panel.nsi) look for it and refuse to replace or remove a running panel.
+    // Held until the process ends: the setup and its uninstaller (RefuseWhileRunning in
+    // windows/tiny13-panel.nsi) and the MSI (windows/msicheck_win.cpp) look for it and refuse
+    // to replace or remove a running panel.
     CreateMutexW(nullptr, FALSE, L"Tiny13PanelRunning");
 #endif
     QApplication app(argc, argv);

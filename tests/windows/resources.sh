@@ -1,44 +1,46 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The shipped Windows files as Explorer sees them: tiny13-panel.exe with its icon in every
-# size, its version and its manifest (per-monitor DPI, Windows 10 and 11, common controls 6);
-# tarvos.dll with its version; no debug sections in any shipped binary; a 64-bit installer.
+# The shipped Windows files as Explorer sees them: tiny13-panel.exe and tiny13-panel-demo.exe
+# with the icon in every size, their version and their manifest (per-monitor DPI, Windows 10
+# and 11, common controls 6); tarvos.dll with its version; no debug sections in any shipped
+# binary; a 64-bit installer with its own version information.
 # Usage: resources.sh WINDOWS_BUILD
 set -euo pipefail
 windows=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 dist=$windows/dist/tiny13-panel
 . "$here/../prologue.sh"
+. "$here/versioninfo.sh"
 version=$(sed -n 's/^project(tiny13-panel VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 
-# The strings of a version resource, one "Name=Value" a line.
-version_strings() {
-    wrestool -x --raw --type=16 "$1" | strings -el -n 2 |
-        awk 'key != "" { print key "=" $0; key = ""; next }
-             /^(CompanyName|FileDescription|FileVersion|InternalName|LegalCopyright|OriginalFilename|ProductName|ProductVersion)$/ { key = $0 }'
-}
 has() { grep -qxF "$2" <<<"$1" || fail "$3 lacks $2: $(tr '\n' ' ' <<<"$1")"; }
 
-exe=$dist/tiny13-panel.exe
-list=$(wrestool -l "$exe")
-grep -q 'type=group_icon' <<<"$list" || fail "tiny13-panel.exe has no icon: $list"
-grep -q 'type=version' <<<"$list" || fail "tiny13-panel.exe has no version information"
-grep -q -- '--type=24 --name=1 ' <<<"$list" || fail "tiny13-panel.exe has no manifest"
-wrestool -x --type=14 -o "$work/panel.ico" "$exe"
-sizes=$(icotool -l "$work/panel.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ')
-[ "$sizes" = "16x16 32x32 48x48 64x64 128x128 256x256 " ] || fail "icon sizes: $sizes"
-wrestool -x --raw --type=24 "$exe" >"$work/manifest"
-for want in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>' \
-    '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
-    'level="asInvoker"'; do
-    tr -s ' \n' ' ' <"$work/manifest" | grep -qF "$want" || fail "the manifest lacks $want"
+# The panel and its demo launcher alike: to Explorer, AppLocker and WDAC both are the product.
+for name in tiny13-panel tiny13-panel-demo; do
+    exe=$dist/$name.exe
+    list=$(wrestool -l "$exe")
+    grep -q 'type=group_icon' <<<"$list" || fail "$name.exe has no icon: $list"
+    grep -q 'type=version' <<<"$list" || fail "$name.exe has no version information"
+    grep -q -- '--type=24 --name=1 ' <<<"$list" || fail "$name.exe has no manifest"
+    wrestool -x --type=14 -o "$work/$name.ico" "$exe"
+    sizes=$(icotool -l "$work/$name.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ')
+    [ "$sizes" = "16x16 32x32 48x48 64x64 128x128 256x256 " ] || fail "$name.exe's icon sizes: $sizes"
+    wrestool -x --raw --type=24 "$exe" >"$work/manifest"
+    for want in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>' \
+        '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+        'level="asInvoker"'; do
+        tr -s ' \n' ' ' <"$work/manifest" | grep -qF "$want" || fail "$name.exe's manifest lacks $want"
+    done
+    strings=$(version_strings "$exe")
+    has "$strings" "ProductName=Tiny13 Panel" $name.exe
+    has "$strings" "CompanyName=The Tiny13 panel authors" $name.exe
+    has "$strings" "FileVersion=$version" $name.exe
+    has "$strings" "ProductVersion=$version" $name.exe
+    has "$strings" "OriginalFilename=$name.exe" $name.exe
+    has "$strings" "InternalName=$name" $name.exe
+    has "$strings" "LegalCopyright=$(grep -m1 '^Copyright' "$here/../../LICENSE")" $name.exe
 done
-strings=$(version_strings "$exe")
-has "$strings" "ProductName=Tiny13 Panel" tiny13-panel.exe
-has "$strings" "FileVersion=$version" tiny13-panel.exe
-has "$strings" "ProductVersion=$version" tiny13-panel.exe
-has "$strings" "OriginalFilename=tiny13-panel.exe" tiny13-panel.exe
-has "$strings" "LegalCopyright=$(grep -m1 '^Copyright' "$here/../../LICENSE")" tiny13-panel.exe
+has "$(version_strings "$dist/tiny13-panel-demo.exe")" "FileDescription=Tiny13 Panel (Demo)" tiny13-panel-demo.exe
 strings=$(version_strings "$dist/tarvos.dll")
 has "$strings" "FileVersion=$version" tarvos.dll
 has "$strings" "OriginalFilename=tarvos.dll" tarvos.dll
@@ -52,4 +54,9 @@ done < <(find "$dist" \( -name '*.exe' -o -name '*.dll' \) -print0)
 setup=$windows/tiny13-panel-setup-$version-x86_64.exe
 x86_64-w64-mingw32-objdump -f "$setup" | grep -q 'file format pei-x86-64' ||
     fail "the installer is not a 64-bit program: $(x86_64-w64-mingw32-objdump -f "$setup" | head -n 3)"
-echo "windows resources: icon in six sizes, version, manifest, tarvos.dll's version, stripped, 64-bit installer"
+strings=$(version_strings "$setup")
+has "$strings" "CompanyName=The Tiny13 panel authors" "the setup"
+has "$strings" "OriginalFilename=tiny13-panel-setup-$version-x86_64.exe" "the setup"
+has "$strings" "InternalName=tiny13-panel-setup" "the setup"
+has "$strings" "ProductVersion=$version" "the setup"
+echo "windows resources: the panel and the demo with the icon in six sizes, version and manifest; tarvos.dll's version; stripped; the 64-bit setup's version"

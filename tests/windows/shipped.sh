@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The wine scripts as the Windows build's CTest runs them: on what scripts/windows packed (the
-# zip and the installer) and with the Linux build beside it (TINY13_LINUX_BUILD: its
+# zip, the setup, the MSI) and with the Linux build beside it (TINY13_LINUX_BUILD: its
 # simulator, pty_peer, logtool and screenshot checker). Without either the test reports
-# itself skipped. The library, panel, demo and installer tests run as the test command's
-# ordinary account (tests/as_user.sh), the panel and the demo on the zip as that account
-# unpacked it.
-# Usage: shipped.sh resources|library|panel|demo|installer WINDOWS_BUILD
+# itself skipped. The resources and the winget manifest need no Linux build and no wine user;
+# the library, panel, demo, setup and MSI tests run as the test command's ordinary account
+# (tests/as_user.sh), the panel and the demo on the zip as that account unpacked it.
+# Usage: shipped.sh resources|winget|library|panel|demo|installer|msi WINDOWS_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 kind=$1 windows=$(realpath "$2") linux=${TINY13_LINUX_BUILD:-}
@@ -17,15 +17,17 @@ skip() {
     exit 77
 }
 
-[ -f "$zip" ] || skip "nothing packed in $windows: scripts/windows packs the zip and the installer"
-if [ "$kind" = resources ]; then
-    exec "$here/resources.sh" "$windows"
-fi
+[ -f "$zip" ] || skip "nothing packed in $windows: scripts/windows packs the zip and the installers"
+case $kind in
+resources | winget)
+    exec "$here/$kind.sh" "$windows"
+    ;;
+esac
 [ -n "$linux" ] && [ -x "$linux/bin/tiny13-sim" ] ||
     skip "no Linux build named (configure with -DTINY13_LINUX_BUILD=..., as tests/windows/all.sh does)"
 linux=$(realpath "$linux")
 case $kind in
-library | installer)
+library | installer | msi)
     exec "$as_user" "$here/$kind.sh" "$linux" "$windows"
     ;;
 panel | demo)
