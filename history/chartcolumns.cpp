@@ -65,6 +65,9 @@ ChartColumns::ChartColumns(const HistoryStore &store, const ChartScale &scale, s
                     m_marks.push_back({firstX, to, from});
             }
         }
+        if (visible)
+            for (std::size_t k = 0; k < kSeriesCount; ++k)
+                m_lastColumn[k] = s.extents[k].empty() ? Extent{} : m_columns[k].extent;
         i = next;
     }
     for (std::size_t k = 0; k < kSeriesCount; ++k)

@@ -42,6 +42,9 @@ public:
     // Every visible tick whose sensitivity differs from the one before; one a pixel column
     // where several fall into it.
     const std::vector<SensitivityMark> &marks() const { return m_marks; }
+    // A series' values in the pixel column of the newest visible tick; empty where that tick
+    // lacks it.
+    Extent lastColumn(Series s) const { return m_lastColumn[std::size_t(s)]; }
     // Ticks and summary blocks read.
     std::size_t itemsRead() const { return m_items; }
 
@@ -68,6 +71,7 @@ private:
     std::array<Line, kSeriesCount> m_open;
     std::array<Column, kSeriesCount> m_columns;
     std::array<Extent, kSeriesCount> m_extents;
+    std::array<Extent, kSeriesCount> m_lastColumn;
     std::vector<GapBand> m_gaps;
     bool m_inGap = false;
     std::vector<SensitivityMark> m_marks;

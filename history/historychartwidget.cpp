@@ -159,6 +159,12 @@ void HistoryChartWidget::scrollTo(std::int64_t endMs) {
 void HistoryChartWidget::showNewTicks() {
     if (m_paused)
         return;
+    // In the whole session's view a tick moves the picture by a fraction of a pixel: drawn
+    // again only once the ticks since add up to something seen.
+    if (m_spanMs == 0 && m_cacheValid && !newTicksShow()) {
+        emit viewChanged();
+        return;
+    }
     if (m_follow || m_spanMs == 0)
         invalidate();
     emit viewChanged();
@@ -224,7 +230,8 @@ ValueRange HistoryChartWidget::rangeOf(int lane, const ChartColumns &columns) {
     return real ? *real : rangeAround(shown, fiveVolts);
 }
 
-void HistoryChartWidget::drawChart(QPainter &p, QSizeF size, const Style &style) {
+HistoryChartWidget::Drawn HistoryChartWidget::drawChart(QPainter &p, QSizeF size,
+                                                        const Style &style) {
     ++m_renders;
     p.fillRect(QRectF(QPointF(0, 0), size), style.background);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -232,11 +239,53 @@ void HistoryChartWidget::drawChart(QPainter &p, QSizeF size, const Style &style)
     const TimeRange time = visibleRange();
     const ChartColumns columns(m_store, ChartScale(time, {}, plot), tickLimit());
     drawTimeGrid(p, plot, time, style);
-    drawGaps(p, plot, columns, style);
+    drawGaps(p, plot, columns, style, false);
     for (int lane = 0; lane < kLanes; ++lane)
         drawLane(p, plot, lane, columns, style);
+    drawGaps(p, plot, columns, style, true);
     if (!m_paused && !m_finished)
         drawNow(p, plot, time, style);
+    Drawn drawn{time, plot, tickLimit(), m_drawnRanges, {}, {}};
+    for (std::size_t k = 0; k < kSeriesCount; ++k) {
+        drawn.extents[k] = columns.extent(Series(k));
+        drawn.lastColumn[k] = columns.lastColumn(Series(k));
+    }
+    return drawn;
+}
+
+bool HistoryChartWidget::newTicksShow() const {
+    const auto &ticks = m_store.ticks();
+    const Drawn &d = m_drawn;
+    if (d.ticks == 0 || d.ticks > ticks.size() || visibleRange().fromMs != d.time.fromMs)
+        return true;
+    // The time axis stretches: the newest tick's place moves by this much.
+    const double span = double(d.time.toMs - d.time.fromMs);
+    const TimeRange now = visibleRange();
+    if (d.plot.width() * (1 - span / double(now.toMs - now.fromMs)) >= 0.5)
+        return true;
+    for (std::size_t i = d.ticks; i < ticks.size(); ++i) {
+        const HistoryTick &t = ticks[i];
+        const HistoryTick &before = ticks[i - 1];
+        // A gap, a partial answer, a new sensitivity or PWM: drawn at once.
+        if (answerOf(t) != Answer::Full || answerOf(before) != Answer::Full ||
+            t.sensitivity != before.sensitivity || t.pwm != before.pwm)
+            return true;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const float v = float(*seriesValue(t, Lane(lane))); // as the summary keeps it
+            const Extent &all = d.extents[std::size_t(lane)];
+            const Extent &last = d.lastColumn[std::size_t(lane)];
+            // Outside the lane's values its range may change; outside the last column's by half
+            // a pixel, its line grows.
+            if (last.empty() || v < all.low || v > all.high)
+                return true;
+            const ChartScale scale(d.time, d.ranges[std::size_t(lane)],
+                                   valueArea(laneRect(d.plot, lane)));
+            const double y = scale.y(v);
+            if (y < scale.y(last.high) - 0.5 || y > scale.y(last.low) + 0.5)
+                return true;
+        }
+    }
+    return false;
 }
 
 void HistoryChartWidget::drawTimeGrid(QPainter &p, QRectF plot, TimeRange time,
@@ -267,8 +316,9 @@ void HistoryChartWidget::drawTimeGrid(QPainter &p, QRectF plot, TimeRange time,
 }
 
 void HistoryChartWidget::drawGaps(QPainter &p, QRectF plot, const ChartColumns &columns,
-                                  const Style &style) {
-    // Shaded over all three lanes, so a silent board never looks like time not reached yet.
+                                  const Style &style, bool labels) {
+    // Shaded over all three lanes, so a silent board never looks like time not reached yet;
+    // the labels go over the lanes' frames, drawn after them.
     const QString label = QStringLiteral("keine Antwort");
     const QFontMetrics fm(p.font());
     p.save();
@@ -278,11 +328,21 @@ void HistoryChartWidget::drawGaps(QPainter &p, QRectF plot, const ChartColumns &
                           QPointF(std::min(g.toX, plot.right()) + 1, plot.bottom()));
         if (band.width() <= 0)
             continue;
-        p.fillRect(band, style.gap);
-        if (band.width() >= fm.horizontalAdvance(label) + 6) {
-            p.setPen(style.text);
-            p.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignHCenter | Qt::AlignTop, label);
+        if (!labels) {
+            p.fillRect(band, style.gap);
+            continue;
         }
+        // On one line, on two where that is too wide, or not at all.
+        QString text = label;
+        if (band.width() < fm.horizontalAdvance(label) + 6)
+            text.replace(QLatin1Char(' '), QLatin1Char('\n'));
+        QRectF box = fm.boundingRect(QRect(0, 0, 1000, 100), Qt::AlignHCenter, text);
+        if (band.width() < box.width() + 6)
+            continue;
+        box.moveCenter(QPointF(band.center().x(), plot.top() + box.height() / 2 + 1));
+        p.fillRect(box.adjusted(-2, 0, 2, 0), style.gap);
+        p.setPen(style.text);
+        p.drawText(box, Qt::AlignHCenter, text);
     }
     p.restore();
 }
@@ -420,7 +480,7 @@ void HistoryChartWidget::paintEvent(QPaintEvent *event) {
         m_cache.setDevicePixelRatio(dpr);
         QPainter cache(&m_cache);
         cache.setFont(font());
-        drawChart(cache, size(), Style(palette()));
+        m_drawn = drawChart(cache, size(), Style(palette()));
         m_cacheValid = true;
     }
     QPainter p(this);

@@ -77,9 +77,22 @@ private:
     // Something the chart shows changed: draw it again before the next paint.
     void invalidate();
     std::size_t tickLimit() const;
-    void drawChart(QPainter &p, QSizeF size, const Style &style);
+    // What a drawing of the chart showed: enough to tell whether new ticks change its pixels.
+    struct Drawn {
+        TimeRange time;
+        QRectF plot;
+        std::size_t ticks = 0;
+        std::array<ValueRange, 3> ranges;
+        std::array<Extent, kSeriesCount> extents, lastColumn;
+    };
+    Drawn drawChart(QPainter &p, QSizeF size, const Style &style);
+    // Whether the ticks stored since the cached picture move any of its pixels by half a pixel
+    // or more: in the whole session's view most ticks do not.
+    bool newTicksShow() const;
     void drawTimeGrid(QPainter &p, QRectF plot, TimeRange time, const Style &style);
-    void drawGaps(QPainter &p, QRectF plot, const ChartColumns &columns, const Style &style);
+    // The bands, or (drawn over the lanes) their labels.
+    void drawGaps(QPainter &p, QRectF plot, const ChartColumns &columns, const Style &style,
+                  bool labels);
     void drawLane(QPainter &p, QRectF plot, int lane, const ChartColumns &columns,
                   const Style &style);
     void drawNow(QPainter &p, QRectF plot, TimeRange time, const Style &style);
@@ -100,6 +113,7 @@ private:
     QRect m_hoverDrawn;
     QPixmap m_cache; // the chart without the mouse's marker
     bool m_cacheValid = false;
+    Drawn m_drawn; // the cached picture's
     int m_renders = 0;
     std::array<std::optional<ValueRange>, 3> m_realRanges; // last drawn from readings
     std::array<ValueRange, 3> m_drawnRanges;

@@ -102,6 +102,7 @@ private slots:
     void pauseHoldsThePicture();
     void savedPictureHasItsSizeAndTitle();
     void mouseMovesOnlyItsMarker();
+    void wholeSessionDrawsTicksThatShow();
     void spanBoxSaysWhatIsShown();
     void homeAndEndMoveTheChart();
     void windowFitsTheScreen();
@@ -268,6 +269,35 @@ void TestHistoryChart::mouseMovesOnlyItsMarker() {
     }
     QCOMPARE(chart->renders(), renders);
     QVERIFY(chart->grab().toImage() != before);
+}
+
+void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
+    // A day of steady ticks on the whole session: one more moves nothing by half a pixel.
+    StoreWindow shown(78'545);
+    shown.window->findChild<QComboBox *>(QStringLiteral("historySpan"))
+        ->setCurrentIndex(5); // "Ganze Sitzung"
+    QVERIFY(shown.show());
+    HistoryChartWidget *chart = shown.chart();
+    auto rendersAfter = [&](int adc2, bool silent) {
+        fill(shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; });
+        chart->showNewTicks();
+        chart->repaint();
+        return chart->renders();
+    };
+    chart->repaint();
+    const int before = chart->renders();
+    QCOMPARE(rendersAfter(200, false), before);
+    QCOMPARE(rendersAfter(200, false), before);
+    // A new value beyond the newest column's, a silent tick, and the next answer each show.
+    QCOMPARE(rendersAfter(900, false), before + 1);
+    QCOMPARE(rendersAfter(900, true), before + 2);
+    QCOMPARE(rendersAfter(900, false), before + 3);
+    QCOMPARE(rendersAfter(900, false), before + 3);
+    // About a minute of ticks stretches the axis by half a pixel: drawn again then.
+    int renders = before + 3;
+    for (int i = 0; i < 200 && renders == before + 3; ++i)
+        renders = rendersAfter(900, false);
+    QCOMPARE(renders, before + 4);
 }
 
 void TestHistoryChart::spanBoxSaysWhatIsShown() {

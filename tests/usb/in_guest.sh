@@ -67,11 +67,18 @@ mon=/sys/kernel/debug/usb/usbmon/0u
 [ -r "$mon" ] || fail "no usbmon: $mon is missing"
 cat "$mon" >"$work/usbmon.txt" &
 mon_pid=$!
-# Events before the reader has the file open are lost.
+# Events before the reader has $mon itself open are lost.
 opened() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "$2"; }
-for _ in $(seq 100); do opened "$mon_pid" usbmon && break; sleep 0.02; done
+for _ in $(seq 100); do opened "$mon_pid" "$mon" && break; sleep 0.02; done
 out=$(as_user timeout 30 "$syscall_probe") || fail "syscall_probe on the adapter: $out"
-sleep 0.2
+# The reader may lag behind; with the port closed nothing more comes, so its file stops growing.
+size=-1
+for _ in $(seq 30); do
+    new=$(stat -c %s "$work/usbmon.txt")
+    [ "$new" = "$size" ] && break
+    size=$new
+    sleep 0.3
+done
 kill "$mon_pid"
 wire=$(awk '
     $3 != "S" { next }
