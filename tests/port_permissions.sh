@@ -22,11 +22,14 @@ mknod -m 0660 "$work/group-rw" c 136 1048571
 chgrp dialout "$work/group-rw"
 
 check() {
-    local node=$1 advice=$2 said
+    local node=$1 advice=$2 kind=$3 said
     said=$(runuser -u "$user" -- env TARVOS_COM3="$node" ASAN_OPTIONS=detect_leaks=0 "$probe" 'COM3:9600,N,8,1' 2>&1 >/dev/null)
     local expected="tarvos: cannot open COM3 (\"$node\", named by TARVOS_COM3): Permission denied; $advice"
     [ "$said" = "$expected" ] || fail "for $node: got '$said', expected '$expected'"
+    # The kind that the panel says in German, with the group when joining it would do.
+    said=$(runuser -u "$user" -- env TARVOS_COM3="$node" ASAN_OPTIONS=detect_leaks=0 "$probe" 'COM3:9600,N,8,1' --reason 2>/dev/null)
+    [ "$said" = "LASTREASON $kind"$'\nOPENCOM -> 0' ] || fail "for $node: the kind was '$said', not '$kind'"
 }
-check "$work/owner-only" "only its owner 'root' may open it; a udev rule or an administrator must change that"
-check "$work/group-rw" "add your user to the group 'dialout' (sudo usermod -aG dialout \$USER) and log in again"
+check "$work/owner-only" "only its owner 'root' may open it; a udev rule or an administrator must change that" "denied"
+check "$work/group-rw" "add your user to the group 'dialout' (sudo usermod -aG dialout \$USER) and log in again" "denied dialout"
 echo "permission advice: owner-only and group devices as an unprivileged user"

@@ -35,7 +35,7 @@ echo "each of $rows rows synced before the next tick ($fsyncs fsync calls)"
 status=0
 out=$(strace -f -qq -e trace=fsync -e inject=fsync:error=EIO:when=3 -o "$work/strace2" \
     "$probe" "$csv" "$rows" 20) || status=$?
-grep -q 'EIO (Input/output error) (INJECTED)' "$work/strace2" || fail "no fsync failed: $(cat "$work/strace2")"
+grep -q '= -1 EIO .*(INJECTED)' "$work/strace2" || fail "no fsync failed: $(cat "$work/strace2")"
 [ "$status" -eq 2 ] || fail "the recording went on past a failed fsync (status $status): $out"
 [[ $out == "failed: Die Datei lässt sich nicht auf den Datenträger schreiben ("* ]] ||
     fail "not the failed write-through's reason: $out"
