@@ -3,6 +3,7 @@
 // many open files on the machine: children that hold regular files open stand in for a busy
 // desktop (browsers, IDEs). Prints the median of 15 scans for each case.
 // Usage: bench_holder_scan [PROCESSES FILES_EACH]...   (default: 0 0, 2000 10, 100 2000)
+#include "elapsed.h"
 #include "portdiagnosis.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ double medianScanMs(const std::string &device) {
     for (int i = 0; i < 15; ++i) {
         const auto start = Clock::now();
         const std::string holder = tarvos::foreignHolder(device);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ms.push_back(msSince(start));
         if (!holder.empty())
             std::fprintf(stderr, "unexpected holder: %s\n", holder.c_str());
     }

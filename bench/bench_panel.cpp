@@ -4,6 +4,7 @@
 // Usage: bench_panel [--quick] [--history | --sessions | --saving]
 #include "attachhistory.h"
 #include "clocks.h"
+#include "elapsed.h"
 #include "form1.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
@@ -109,7 +110,7 @@ void tickTime(const char *config, const QStringList &simArgs, int ticks) {
     for (int i = 0; i < ticks; ++i) {
         const auto start = Clock::now();
         const TickTexts r = runTick(1, adc3value);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ms.push_back(msSince(start));
         bad += r.text5 != " 1234 kHz";
     }
     const double cpuMs = 1000 * (cpuSeconds() - cpu0) / ticks;

@@ -54,7 +54,7 @@ void HistorySaving::start() {
 }
 
 void HistorySaving::sendChunk() {
-    if (m_ended)
+    if (m_ended || m_discarding)
         return;
     if (m_sent == m_total) {
         if (m_inFlight > 0)
@@ -97,12 +97,10 @@ void HistorySaving::sendChunk() {
 
 void HistorySaving::chunkWritten(std::size_t rows, const QString &error) {
     --m_inFlight;
-    if (m_ended)
+    if (m_ended || m_discarding)
         return;
     if (!error.isEmpty()) {
-        m_ended = true;
-        discard();
-        emit finished(false, error);
+        discard(error);
         return;
     }
     m_written += rows;
@@ -111,20 +109,22 @@ void HistorySaving::chunkWritten(std::size_t rows, const QString &error) {
 }
 
 void HistorySaving::cancel() {
-    if (m_ended || !m_thread.isRunning())
+    if (m_ended || m_discarding || !m_thread.isRunning())
         return;
-    m_ended = true;
-    discard();
-    emit finished(false, QString());
+    discard(QString());
 }
 
-void HistorySaving::discard() {
+void HistorySaving::discard(const QString &error) {
+    m_discarding = true;
     const std::shared_ptr<Output> output = m_output;
-    // Queued behind the chunks sent: they see the file gone and write nothing.
-    QMetaObject::invokeMethod(m_worker, [output] {
+    // Queued behind the chunks sent, which write into the temporary file only; finished()
+    // comes once that is gone, so nothing of this save is left when it is heard.
+    QMetaObject::invokeMethod(m_worker, [this, output, error] {
         if (output->file)
             output->file->cancelWriting();
         output->file.reset(); // without a commit: its temporary file goes, the name stays
+        QMetaObject::invokeMethod(
+            this, [this, error] { end(false, error); }, Qt::QueuedConnection);
     });
 }
 

@@ -23,7 +23,8 @@ public:
     ~HistorySaving() override; // cancels a save still running
 
     void start();
-    // No file is left under the name; the one there before, if any, stays as it was.
+    // No file is left under the name; the one there before, if any, stays as it was. finished()
+    // follows once the worker has dropped what it wrote.
     void cancel();
     std::size_t total() const { return m_total; }
 
@@ -37,7 +38,7 @@ private:
     void sendChunk();
     void chunkWritten(std::size_t rows, const QString &error);
     void end(bool saved, const QString &error);
-    void discard();
+    void discard(const QString &error);
 
     const HistoryStore &m_store;
     QString m_path;
@@ -50,4 +51,5 @@ private:
     std::size_t m_written = 0;
     int m_inFlight = 0;
     bool m_ended = false;
+    bool m_discarding = false; // cancelled or failed: the file is being dropped
 };

@@ -106,66 +106,63 @@ bool writeAll(int fd, const std::string &text) {
     return true;
 }
 
-} // namespace
-
-MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &device, bool system) {
-    MapEdit edit;
-    const fs::path target = linkTarget(path, edit.error);
-    if (target.empty())
-        return edit;
-    edit.path = target.string();
-    if (::geteuid() == 0 && !system) {
-        for (const fs::path &p : {fs::path(path).parent_path(), target}) {
-            if (const uid_t owner = nearestOwner(p); owner != 0) {
-                edit.error = path + " belongs to the user " + userName(owner) +
-                             "; run tarvos-ports as that user, without sudo (--system "
-                             "changes the system map)";
-                return edit;
-            }
+// As root, a map in another user's folder is refused; false with `error` then.
+bool allowedForRoot(const std::string &path, const fs::path &target, bool system,
+                    std::string &error) {
+    if (::geteuid() != 0 || system)
+        return true;
+    for (const fs::path &p : {fs::path(path).parent_path(), target}) {
+        if (const uid_t owner = nearestOwner(p); owner != 0) {
+            error = path + " belongs to the user " + userName(owner) +
+                    "; run tarvos-ports as that user, without sudo (--system "
+                    "changes the system map)";
+            return false;
         }
     }
-    struct stat old {};
-    const bool existed = ::lstat(target.c_str(), &old) == 0;
-    if (!existed && device.empty())
-        return edit; // nothing to remove, and nothing is made for it
-    // Looked at before anything is made beside it, and again under the lock.
-    auto readable = [&](tarvos::MapText &text) {
-        text = tarvos::readMapText(target.string());
-        if (text.unreadable.empty())
-            return true;
-        const std::string shown =
-            edit.path == path ? path : path + " (a link to " + edit.path + ")";
-        edit.error = shown + " cannot be read whole: " + text.unreadable + "; it is left as it is";
-        return false;
-    };
-    tarvos::MapText current;
-    if (!readable(current) || !makeFolders(target, system ? 0755 : 0700, edit.error))
-        return edit;
+    return true;
+}
 
-    // Closing the lock file releases the lock: a run that dies leaves no lock behind.
-    const fs::path folder = target.parent_path();
-    const std::string lockPath = (folder / (target.filename().string() + ".lock")).string();
+// The map at `edit.path` (reached through `path`) read whole into `text`; false with
+// `edit.error` when it cannot be.
+bool readWhole(const std::string &path, MapEdit &edit, tarvos::MapText &text) {
+    text = tarvos::readMapText(edit.path);
+    if (text.unreadable.empty())
+        return true;
+    const std::string shown = edit.path == path ? path : path + " (a link to " + edit.path + ")";
+    edit.error = shown + " cannot be read whole: " + text.unreadable + "; it is left as it is";
+    return false;
+}
+
+// Takes the lock beside `target`: a descriptor, or -1 with `error`. Closing the lock file
+// releases the lock, so a run that dies leaves no lock behind.
+int lockBeside(const fs::path &target, std::string &error) {
+    const std::string lockPath =
+        (target.parent_path() / (target.filename().string() + ".lock")).string();
     Descriptor lock(
         ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644));
     if (lock.get() < 0) {
-        edit.error = failure("cannot make the lock file " + lockPath, errno);
-        return edit;
+        error = failure("cannot make the lock file " + lockPath, errno);
+        return -1;
     }
     while (::flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
-            edit.error = failure("cannot lock " + lockPath, errno);
-            return edit;
+            error = failure("cannot lock " + lockPath, errno);
+            return -1;
         }
     }
+    return lock.release();
+}
 
-    // Read again under the lock: another run may have changed it meanwhile.
-    if (!readable(current))
-        return edit;
+// The map's text with COM `port` mapped to `device` (removed for an empty one): the first
+// mapping of the port becomes the new one, any later one goes, and a port not mapped yet is
+// added at the end. `changed` says whether anything did change.
+std::string withMapping(const std::string &text, int port, const std::string &device,
+                        bool &changed) {
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at < current.text.size();) {
-        const auto end = current.text.find('\n', at);
-        lines.push_back(current.text.substr(at, end == std::string::npos ? end : end - at));
-        at = end == std::string::npos ? current.text.size() : end + 1;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
     }
     const std::string mapping = "COM" + std::to_string(port) + " = " + device;
     std::vector<std::string> out;
@@ -180,18 +177,26 @@ MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &de
             if (!placed)
                 out.push_back(mapping);
             placed = true;
-            edit.changed = true;
+            changed = true;
             continue;
         }
         out.push_back(line);
     }
     if (!placed) {
         out.push_back(mapping);
-        edit.changed = true;
+        changed = true;
     }
-    if (!edit.changed)
-        return edit;
+    std::string result;
+    for (const std::string &line : out)
+        result += line + "\n";
+    return result;
+}
 
+// Writes `text` as `target` atomically: into a new file beside it, synced, renamed over it,
+// and the folder synced. The system map is 0644, a user's map keeps its mode (a new one takes
+// the umask's), and root keeps a file's owner. False with `error` when the old file stays.
+bool replaceFile(const fs::path &target, const std::string &text, bool system, std::string &error) {
+    const fs::path folder = target.parent_path();
     struct stat st {};
     const bool present = ::stat(target.c_str(), &st) == 0;
     mode_t mode = 0;
@@ -208,32 +213,59 @@ MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &de
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        edit.error = failure("cannot write in " + folder.string(), errno);
-        return edit;
+        error = failure("cannot write in " + folder.string(), errno);
+        return false;
     }
-    std::string text;
-    for (const std::string &line : out)
-        text += line + "\n";
     bool ok = ::fchmod(fd.get(), mode) == 0;
     if (ok && present && ::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
         ok = ::fchown(fd.get(), st.st_uid, st.st_gid) == 0;
     ok = ok && writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-    int error = errno;
+    int written = errno;
     ok = ::close(fd.release()) == 0 && ok;
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
+        written = errno;
         ok = false;
     }
     if (!ok) {
-        edit.error = failure("cannot write " + target.string(), error);
+        error = failure("cannot write " + target.string(), written);
         ::unlink(temporary.c_str());
-        edit.changed = false;
-        return edit;
+        return false;
     }
     // The rename itself is durable once the folder is on disk.
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    return true;
+}
+
+} // namespace
+
+MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &device, bool system) {
+    MapEdit edit;
+    const fs::path target = linkTarget(path, edit.error);
+    if (target.empty())
+        return edit;
+    edit.path = target.string();
+    if (!allowedForRoot(path, target, system, edit.error))
+        return edit;
+    struct stat old {};
+    const bool existed = ::lstat(target.c_str(), &old) == 0;
+    if (!existed && device.empty())
+        return edit; // nothing to remove, and nothing is made for it
+    // Looked at before anything is made beside it, and again under the lock.
+    tarvos::MapText current;
+    if (!readWhole(path, edit, current) || !makeFolders(target, system ? 0755 : 0700, edit.error))
+        return edit;
+
+    const Descriptor lock(lockBeside(target, edit.error));
+    if (lock.get() < 0)
+        return edit;
+    // Read again under the lock: another run may have changed it meanwhile.
+    if (!readWhole(path, edit, current))
+        return edit;
+    const std::string text = withMapping(current.text, port, device, edit.changed);
+    if (edit.changed && !replaceFile(target, text, system, edit.error))
+        edit.changed = false;
     return edit;
 }

@@ -124,6 +124,72 @@ bool leftExclusive(const std::string &device) {
            isPseudoTerminalSlave(st.st_rdev);
 }
 
+// The checks before the open, then the open itself: the descriptor, or -1 with the failure
+// reported.
+int openChecked(const PortName &name) {
+    const std::string &device = name.device;
+    // Checked before anything is opened: opening a FIFO or /dev/ptmx has effects of its own.
+    if (const std::string why = whyNotSerial(device); !why.empty()) {
+        struct stat st {};
+        failOpen(name, ::stat(device.c_str(), &st) == 0 ? ENOTTY : ENOENT, why);
+        return -1;
+    }
+    // A program that holds the device without a lock (a forgotten terminal program, a modem
+    // manager probing it) would take every reply; Windows refuses a second opener too.
+    if (const std::string holder = foreignHolder(device); !holder.empty()) {
+        failOpen(name, EBUSY, "in use by another program: " + holder, {},
+                 holder.substr(0, holder.rfind(" (process ")));
+        return -1;
+    }
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EBUSY && leftExclusive(device))
+            failOpen(name, error,
+                     "held exclusively, by a program not to be seen here or by one "
+                     "that ended without closing it",
+                     "close that program, or restart the program at the "
+                     "pseudo-terminal's other end (such as tiny13-sim)");
+        else
+            failOpen(name, error,
+                     error == EBUSY ? "in use by another program" : std::strerror(error));
+    }
+    return fd;
+}
+
+// Why the line could not be set up.
+struct LineFailure {
+    int error = 0;
+    const char *reason = nullptr;
+};
+
+// The termios set-up of an open port from `tio`, its attributes as they were: raw bytes, the
+// frame and speed of `settings`, no flow control; then both buffers emptied.
+std::optional<LineFailure> setUpLine(int fd, termios tio, const PortSettings &settings) {
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= (settings.dataBits == 7 ? CS7 : CS8) | CREAD | CLOCAL;
+    if (settings.parity != 'N')
+        tio.c_cflag |= PARENB | (settings.parity == 'O' ? PARODD : 0);
+    if (settings.stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // Reads wait in poll() with the library's own time-out and the descriptor is non-blocking,
+    // so VMIN and VTIME never make read() wait; they are set only to a defined state.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    const auto speed = speedFor(settings.baud);
+    if (!speed)
+        return LineFailure{EINVAL, "unsupported line speed"};
+    if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        const int error = errno;
+        return LineFailure{error, std::strerror(error)};
+    }
+    ::tcflush(fd, TCIOFLUSH);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string defaultDevice(int port) {
@@ -146,34 +212,9 @@ SerialPort::~SerialPort() {
 bool SerialPort::open(const PortSettings &settings) {
     close();
     const PortName name = nameFor(settings.port);
-    const std::string &device = name.device;
-    // Checked before anything is opened: opening a FIFO or /dev/ptmx has effects of its own.
-    if (const std::string why = whyNotSerial(device); !why.empty()) {
-        struct stat st {};
-        failOpen(name, ::stat(device.c_str(), &st) == 0 ? ENOTTY : ENOENT, why);
+    const int fd = openChecked(name);
+    if (fd < 0)
         return false;
-    }
-    // A program that holds the device without a lock (a forgotten terminal program, a modem
-    // manager probing it) would take every reply; Windows refuses a second opener too.
-    if (const std::string holder = foreignHolder(device); !holder.empty()) {
-        failOpen(name, EBUSY, "in use by another program: " + holder, {},
-                 holder.substr(0, holder.rfind(" (process ")));
-        return false;
-    }
-    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EBUSY && leftExclusive(device))
-            failOpen(name, error,
-                     "held exclusively, by a program not to be seen here or by one "
-                     "that ended without closing it",
-                     "close that program, or restart the program at the "
-                     "pseudo-terminal's other end (such as tiny13-sim)");
-        else
-            failOpen(name, error,
-                     error == EBUSY ? "in use by another program" : std::strerror(error));
-        return false;
-    }
     auto fail = [&](int error, const char *reason) {
         ::close(fd);
         failOpen(name, error, reason);
@@ -185,28 +226,8 @@ bool SerialPort::open(const PortSettings &settings) {
         return fail(ENOTTY, "not a serial device");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(EBUSY, "in use by another program");
-
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-    tio.c_cflag |= (settings.dataBits == 7 ? CS7 : CS8) | CREAD | CLOCAL;
-    if (settings.parity != 'N')
-        tio.c_cflag |= PARENB | (settings.parity == 'O' ? PARODD : 0);
-    if (settings.stopBits == 2)
-        tio.c_cflag |= CSTOPB;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    // Reads wait in poll() with the library's own time-out and the descriptor is non-blocking,
-    // so VMIN and VTIME never make read() wait; they are set only to a defined state.
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    const auto speed = speedFor(settings.baud);
-    if (!speed)
-        return fail(EINVAL, "unsupported line speed");
-    if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0 ||
-        ::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        const int error = errno;
-        return fail(error, std::strerror(error));
-    }
-    ::tcflush(fd, TCIOFLUSH);
+    if (const auto failure = setUpLine(fd, tio, settings))
+        return fail(failure->error, failure->reason);
     // Keeps other programs from opening the device while we hold it; set last, so that no
     // failure leaves it behind. The flag belongs to the terminal, not to our descriptor: a
     // real port drops it with its last descriptor, but a pseudo-terminal keeps it as long as
@@ -218,7 +239,7 @@ bool SerialPort::open(const PortSettings &settings) {
 
     m_fd = fd;
     m_port = settings.port;
-    m_device = device;
+    m_device = name.device;
     m_head = m_tail = 0;
     m_dtr.reset();
     m_rts.reset();

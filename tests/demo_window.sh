@@ -39,8 +39,7 @@ env -i DISPLAY="$DISPLAY" HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
 panel=$!
 pids+=($panel)
 press_open_com
-"$logtool" wait "$work/board.log" start 1 20000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
-"$logtool" wait "$work/board.log" "in 0x38" 3 20000 || fail "no ticks reached the board: $(cat "$work/panel.log")"
+wait_for_live_board "$logtool" "$work/board.log" 3 20000 "$work/panel.log"
 wait_for_screenshot "$work/live.png" "$checker" live
 close_window "$panel" 20 "the demo panel" "$work/panel.log"
 "$logtool" wait "$work/board.log" hangup 1 10000 || fail "closing did not close the port"

@@ -24,9 +24,8 @@ panel_pid=$!
 pids+=($panel_pid)
 
 press_open_com
-"$logtool" wait "$log" start 1 20000 || fail "no start sequence reached the board"
 # Four ticks, then back from the button to the PWM scroll bar and three steps to the right.
-"$logtool" wait "$log" "in 0x38" 4 20000 || fail "fewer than four ticks"
+wait_for_live_board "$logtool" "$log" 4
 xdotool key --delay 150 shift+Tab Right Right Right
 "$logtool" wait "$log" "pwm 4" 1 10000 || fail "the third PWM step did not reach the board"
 # Two more ticks to show the readouts after the PWM changes.

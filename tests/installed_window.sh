@@ -37,8 +37,7 @@ env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer_settings[@
 panel=$!
 pids+=($panel)
 press_open_com
-"$logtool" wait "$work/sim.log" start 1 20000 || fail "no start sequence reached the board: $(cat "$work/panel.log")"
-"$logtool" wait "$work/sim.log" "in 0x38" 2 20000 || fail "no tick reached the board: $(cat "$work/panel.log")"
+wait_for_live_board "$logtool" "$work/sim.log" 2 20000 "$work/panel.log"
 # The readouts filled: look until the screenshot shows them.
 wait_for_screenshot "$work/live.png" "$checker" live
 close_window "$panel" 20 "the installed panel" "$work/panel.log"

@@ -46,6 +46,14 @@ const std::vector<TickCase> kTable{
 };
 constexpr std::int64_t kTickMs = 1100;
 
+// A folder that can vanish under a recording, as a USB stick pulled out does, in a temporary
+// folder of its own.
+struct Stick {
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("stick"));
+    bool made = QDir().mkdir(folder);
+};
+
 // 22.12.2026 10:00:00 UTC.
 std::int64_t startWallMs() {
     return QDateTime(QDate(2026, 12, 22), QTime(10, 0), QTimeZone::utc()).toMSecsSinceEpoch();
@@ -459,9 +467,9 @@ void TestHistory::recordingIntoVanishedFolderStops() {
 #ifdef Q_OS_WIN
     QSKIP("Windows keeps an open file and its folder from being deleted");
 #endif
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("stick"));
-    QVERIFY(QDir().mkdir(folder));
+    const Stick stick;
+    QVERIFY(stick.made);
+    const QString &folder = stick.folder;
     const QString path = folder + QStringLiteral("/a.csv");
     const HistoryStore store = runTable();
     Recording rec;
@@ -515,9 +523,9 @@ void TestHistory::backgroundRecordingReportsAFailureOnce() {
 #ifdef Q_OS_WIN
     QSKIP("Windows keeps an open file and its folder from being deleted");
 #endif
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("stick"));
-    QVERIFY(QDir().mkdir(folder));
+    const Stick stick;
+    QVERIFY(stick.made);
+    const QString &folder = stick.folder;
     BackgroundRecording rec;
     QStringList reasons;
     QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real serial library against a pseudo-terminal that the test holds.
+#include "elapsed.h"
 #include "loglines.h"
 #include "pty.h"
 #include "stderrcapture.h"
@@ -27,10 +28,6 @@ template <typename F> QByteArray captureStderr(F f) {
     StderrCapture capture;
     f();
     return capture.finish();
-}
-
-qint64 msSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 } // namespace
@@ -168,7 +165,7 @@ void TestTarvosPty::signalsDoNotStretchOrCutTheTimeOut() {
     ::setitimer(ITIMER_REAL, &every, nullptr);
     const auto start = Clock::now();
     const int16_t got = READBYTE();
-    const qint64 took = msSince(start);
+    const double took = msSince(start);
     itimerval off{};
     ::setitimer(ITIMER_REAL, &off, nullptr);
     ::sigaction(SIGALRM, &old, nullptr);

@@ -2,6 +2,7 @@
 // The serial library against the simulated board inside it (COM3 named "sim"), on Linux and
 // under wine. Where a pseudo-terminal exists, the same cases run against tiny13-sim too, so
 // that the in-process board is seen to behave as the one on a line.
+#include "elapsed.h"
 #include "loglines.h"
 #include "tarvos.h"
 
@@ -23,10 +24,6 @@
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The board that COM3 names for one case: the one in the library, or tiny13-sim on a
 // pseudo-terminal; each with tiny13-sim's options and a log of its own.

@@ -117,3 +117,14 @@ press_open_com() {
     done
     xdotool mousemove --sync $((X + 133)) $((Y + 212)) click 1
 }
+
+# After press_open_com: waits until the board's log $2, read with logtool $1, shows the start
+# sequence (within 20 s) and then $3 ticks (within $4 ms, 20000 if not given). A failure says
+# which did not come, with the end of file $5, if named.
+wait_for_live_board() {
+    local logtool=$1 log=$2 ticks=$3 bound=${4:-20000} details=${5:-}
+    "$logtool" wait "$log" start 1 20000 ||
+        fail "no start sequence reached the board${details:+: $(tail -n 20 "$details")}"
+    "$logtool" wait "$log" "in 0x38" "$ticks" "$bound" ||
+        fail "fewer than $ticks ticks reached the board${details:+: $(tail -n 20 "$details")}"
+}

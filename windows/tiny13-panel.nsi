@@ -1,5 +1,5 @@
 ; SPDX-License-Identifier: MIT
-; The Windows installer of the panel, built by scripts/windows with Debian's makensis:
+; The Windows setup of the panel, built by scripts/windows-package with Debian's makensis:
 ;   makensis -DVERSION=1.0 -DDIST=<folder of the unpacked zip> -DICON=<tiny13-panel.ico>
 ;            -DFILELIST=<Delete and RMDir lines for the zip's files> -DOUTFILE=<setup.exe>
 ;            [-DSIGN=<command that signs the file named by its last argument>]
@@ -15,7 +15,8 @@
 Unicode true
 ; A 64-bit stub: a 32-bit one cannot run on a 64-bit-only system (wine64 among them).
 Target amd64-unicode
-; lzma takes 20 s on one core; a test's throwaway installer may pass -DCOMPRESSOR=zlib.
+; lzma takes 20 s on one core; a test's throwaway setup may pass -DCOMPRESSOR=zlib
+; (TINY13_COMPRESSOR of scripts/windows-package).
 !define /ifndef COMPRESSOR "/SOLID lzma"
 SetCompressor ${COMPRESSOR}
 ManifestDPIAware true
@@ -174,7 +175,7 @@ Function FolderOption
 FunctionEnd
 
 Function .onInit
-  ; /D= comes in $INSTDIR before this; the install mode would put its default over it.
+  ; The folder of /D=, read before the install mode puts its default into $INSTDIR.
   Call FolderOption
   !insertmacro MULTIUSER_INIT
   ${If} $R0 != ""

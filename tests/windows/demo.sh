@@ -34,8 +34,7 @@ launch=("$demo")
 TARVOS_SIM="--adc3 1000 --log \"$(wine_path "$board")\"" TARVOS_TRACE=$(wine_path "$work/trace.log") \
     run_wine "${launch[@]}" >"$work/demo.out" || fail "the launcher failed: $(cat "$work/stderr")"
 press_open_com
-"$logtool" wait "$board" start 1 20000 || fail "no start sequence reached the board: $(tail -n 5 "$work/stderr")"
-"$logtool" wait "$board" "in 0x38" 3 15000 || fail "fewer than three ticks"
+wait_for_live_board "$logtool" "$board" 3 15000 "$work/stderr"
 at_exit 'cp "$work/live.png" "$linux/artifacts/wine-demo.png" 2>/dev/null'
 wait_for_screenshot "$work/live.png" "$linux/bin/screenshot_check" live
 # The launcher has ended; the panel it started closes through the window manager.

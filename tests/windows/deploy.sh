@@ -84,5 +84,5 @@ start_installed_panel() {
 stop_installed_panel() {
     kill "$panel"
     timeout 20 tail --pid="$panel" -f /dev/null || true
-    /usr/lib/wine/wineserver -w
+    "$WINESERVER" -w
 }

@@ -25,8 +25,7 @@ TARVOS_COM3=$(wine_path "$device") TARVOS_TRACE=$(wine_path "$work/trace.log") \
 panel=$!
 pids+=($panel)
 press_open_com
-"$logtool" wait "$log" start 1 20000 || fail "no start sequence reached the board"
-"$logtool" wait "$log" "in 0x38" 4 15000 || fail "fewer than four ticks"
+wait_for_live_board "$logtool" "$log" 4 15000
 xdotool key --delay 150 shift+Tab Right
 "$logtool" wait "$log" "pwm 2" 1 10000 || fail "the PWM change did not reach the board"
 "$logtool" wait "$log" "in 0x38" 6 20000 || fail "the ticks stopped"

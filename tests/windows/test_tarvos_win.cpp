@@ -5,6 +5,7 @@
 // 150 ms; TARVOS_COM9: one that hangs up after 3 bytes). Prints a PASS or FAIL line for each
 // case and the figures; the exit status is the number of failures. With the argument "trace"
 // it makes only a few calls on COM7, for a run with TARVOS_TRACE.
+#include "elapsed.h"
 #include "operations.h"
 #include "tarvos.h"
 
@@ -36,10 +37,6 @@ void check(bool ok, const char *name, const std::string &detail = {}) {
     std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name, detail.empty() ? "" : ": ",
                 detail.c_str());
     failures += ok ? 0 : 1;
-}
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // A call that hangs (a read without a time-out) ends the run with a FAIL line, not a stalled

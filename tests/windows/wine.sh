@@ -4,13 +4,17 @@
 # nobody reads (after a hang-up wineserver writes thousands of lines, and a full pipe
 # deadlocks the run). Wine writes menus, icons and Desktop and Documents links into HOME and
 # the XDG folders: they are the test's own too, and winemenubuilder is off. The prefix's
-# wineserver ends with the test. Needs tests/prologue.sh.
+# wineserver ends with the test, unless TINY13_WINE_SHARED says that other tests use the prefix
+# at the same time. The one definition of the wine environment: the build's Qt tests run
+# through it too (qtest.sh). Needs tests/prologue.sh.
 export WINEDEBUG=-all WINEPREFIX="${TINY13_WINEPREFIX:-$work/wineprefix}"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_CACHE_HOME="$work/home/.cache" WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# Wine itself starts this wineserver too.
+export WINESERVER=/usr/lib/wine/wineserver
 mkdir -p "$HOME"
 WINE=${WINE:-/usr/lib/wine/wine64}
-at_exit stop_wine
+[ -n "${TINY13_WINE_SHARED:-}" ] || at_exit stop_wine
 
 # Z:\dev\pts\3 for /dev/pts/3: wine opens a Linux path through its Z: drive.
 wine_path() {
@@ -26,12 +30,12 @@ run_wine() {
 
 # Ends the prefix's wineserver, so that nothing of it outlives the test.
 stop_wine() {
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    "$WINESERVER" -k 2>/dev/null || true
 }
 
 # Makes the prefix and waits until wine's own start-up processes are done: they would compete
 # with the first test for the processor.
 init_wine() {
     "$WINE" wineboot.exe --init >/dev/null 2>>"$work/stderr" || true
-    /usr/lib/wine/wineserver -w 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
 }

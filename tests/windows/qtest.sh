@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# A Qt Test program of the Windows build under wine, in the prefix the build's Qt tests share
+# (TINY13_WINEPREFIX, made by make_prefix.sh). Qt Test's output does not reach a pipe under
+# wine: it goes to a file, shown when the program ends, so that CTest and tests/run_ctest.sh
+# read it as they read a Linux test's. The exit status is the program's.
+# Usage: qtest.sh PROGRAM [ARGS...]
+set -euo pipefail
+here=$(dirname "$0")
+. "$here/../prologue.sh"
+TINY13_WINE_SHARED=1
+. "$here/wine.sh"
+program=$1
+shift
+status=0
+run_wine "$program" -o "$(wine_path "$work/out.txt"),txt" "$@" || status=$?
+if [ -f "$work/out.txt" ]; then
+    tr -d '\r' <"$work/out.txt"
+else
+    echo "no output from $program; wine said: $(tail -n 20 "$work/stderr")"
+fi
+exit "$status"
