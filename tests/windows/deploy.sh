@@ -1,7 +1,13 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the tests of the setup and the MSI (installer.sh, msi.sh) after wine.sh and
-# xvfb.sh: what a deployment tool sees. Needs $here, $root, $windows (the Windows build), $work
-# and $WINEPREFIX; sets $version, the project's.
+# The prologue of the tests of the setup and the MSI (installer.sh, msi.sh), sourced with their
+# arguments LINUX_BUILD WINDOWS_BUILD: the shell tests' prologue, a display, wine, and what a
+# deployment tool sees. Sets $linux, $windows, $here, $root and $version, the project's.
+linux=$(realpath "$1") windows=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+. "$here/../prologue.sh"
+. "$here/../xvfb.sh"
+. "$here/wine.sh"
 . "$here/versioninfo.sh"
 version=$(sed -n 's/^project(tiny13-panel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 drive=$WINEPREFIX/drive_c

@@ -12,13 +12,7 @@
 # certificate (every exe and DLL of the project verified), and a downgrade refused unless asked.
 # Usage: installer.sh LINUX_BUILD WINDOWS_BUILD
 set -euo pipefail
-linux=$(realpath "$1") windows=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-. "$here/../prologue.sh"
-. "$here/../xvfb.sh"
-. "$here/wine.sh"
-. "$here/deploy.sh"
+. "$(dirname "$0")/deploy.sh"
 
 setup=$windows/tiny13-panel-setup-$version-x86_64.exe
 [ -f "$setup" ] || fail "no $setup"

@@ -9,13 +9,7 @@
 # setup beside the MSI refused (7); msiexec /x /qn leaving nothing.
 # Usage: msi.sh LINUX_BUILD WINDOWS_BUILD
 set -euo pipefail
-linux=$(realpath "$1") windows=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-. "$here/../prologue.sh"
-. "$here/../xvfb.sh"
-. "$here/wine.sh"
-. "$here/deploy.sh"
+. "$(dirname "$0")/deploy.sh"
 
 msi=$windows/tiny13-panel-$version-x86_64.msi
 [ -f "$msi" ] || fail "no $msi"
