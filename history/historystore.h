@@ -3,7 +3,7 @@
 
 // The history's model: one tick as it is kept, and the store of every tick of the session.
 
-#include "measurementcycle.h"
+#include "tickreadings.h"
 #include "tickpyramid.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "historycsv.h"
 #include "historystore.h"
 #include "recording.h"
-#include "recordingfile.h"
+#include "recordingreader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -85,7 +85,7 @@ void compareTicks(const HistoryStore &read, const HistoryStore &want, std::size_
 
 } // namespace
 
-class TestRecordingFile : public QObject {
+class TestRecordingReader : public QObject {
     Q_OBJECT
 private slots:
     void everyTickComesBack();
@@ -98,7 +98,7 @@ private slots:
     void notARecording();
 };
 
-void TestRecordingFile::everyTickComesBack() {
+void TestRecordingReader::everyTickComesBack() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tiny13.csv"));
     const HistoryStore want = everyKindOfTick();
@@ -122,7 +122,7 @@ void TestRecordingFile::everyTickComesBack() {
     compareTicks(fromLf.store, want, want.size());
 }
 
-void TestRecordingFile::aFileCutOffKeepsItsWholeRows() {
+void TestRecordingReader::aFileCutOffKeepsItsWholeRows() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tiny13.csv"));
     const HistoryStore want = everyKindOfTick();
@@ -141,7 +141,7 @@ void TestRecordingFile::aFileCutOffKeepsItsWholeRows() {
     }
 }
 
-void TestRecordingFile::zerosAfterAPowerCut_data() {
+void TestRecordingReader::zerosAfterAPowerCut_data() {
     QTest::addColumn<int>("rowBytes"); // of the last row, before the zeros
     QTest::addColumn<int>("zeros");
     QTest::newRow("a few, after a whole row") << 0 << 37;
@@ -150,7 +150,7 @@ void TestRecordingFile::zerosAfterAPowerCut_data() {
     QTest::newRow("two blocks, in a row") << 45 << 100'000;
 }
 
-void TestRecordingFile::zerosAfterAPowerCut() {
+void TestRecordingReader::zerosAfterAPowerCut() {
     QFETCH(int, rowBytes);
     QFETCH(int, zeros);
     QTemporaryDir dir;
@@ -165,14 +165,14 @@ void TestRecordingFile::zerosAfterAPowerCut() {
     compareTicks(read.store, want, want.size() - 1);
 }
 
-void TestRecordingFile::noRowsYet_data() {
+void TestRecordingReader::noRowsYet_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("column names only") << historycsv::fileStart();
     QTest::newRow("cut in the column names") << historycsv::fileStart().left(40);
 }
 
-void TestRecordingFile::noRowsYet() {
+void TestRecordingReader::noRowsYet() {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("leer.csv"));
@@ -184,7 +184,7 @@ void TestRecordingFile::noRowsYet() {
     QVERIFY2(read.error.contains(QStringLiteral("leer.csv")), qPrintable(read.error));
 }
 
-void TestRecordingFile::notARecording_data() {
+void TestRecordingReader::notARecording_data() {
     QTest::addColumn<QByteArray>("from"); // replaced in the file written, once
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<int>("line");
@@ -219,7 +219,7 @@ void TestRecordingFile::notARecording_data() {
         << QStringLiteral("1 Feld statt 10");
 }
 
-void TestRecordingFile::notARecording() {
+void TestRecordingReader::notARecording() {
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
     QFETCH(int, line);
@@ -240,5 +240,5 @@ void TestRecordingFile::notARecording() {
     QVERIFY2(read.error.contains(saying), qPrintable(read.error));
 }
 
-QTEST_GUILESS_MAIN(TestRecordingFile)
-#include "test_recording_file.moc"
+QTEST_GUILESS_MAIN(TestRecordingReader)
+#include "test_recording_reader.moc"

@@ -5,7 +5,7 @@
 // history window of its own, with the lanes, hover values, zoom and picture of the live one.
 
 #include "historywindow.h"
-#include "recordingfile.h"
+#include "recordingreader.h"
 
 #include <QString>
 

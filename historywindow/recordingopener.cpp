@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "recordingopener.h"
 
-#include "recordingfile.h"
+#include "recordingreader.h"
 #include "recordingwindow.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 
 #include "backgroundrecording.h"
 #include "historystore.h"
-#include "measurementcycle.h"
+#include "tickreadings.h"
 
 #include <QObject>
 #include <QPointer>

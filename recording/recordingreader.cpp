@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "recordingfile.h"
+#include "recordingreader.h"
 
 #include "historycsv.h"
 

@@ -11,7 +11,7 @@
 #include "historywindow.h"
 #include "panelonsim.h"
 #include "recordingbadge.h"
-#include "recordingfile.h"
+#include "recordingreader.h"
 #include "recordingopener.h"
 #include "recordingwindow.h"
 

@@ -6,7 +6,7 @@
 # Usage: recording_fsync.sh PROBE
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/prologue.sh"
+. "$(dirname "$0")/../prologue.sh"
 # LeakSanitizer cannot run under ptrace.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 csv=$work/a.csv

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "historychartwidget.h"
 
+#include "volttext.h"
+
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLocale>

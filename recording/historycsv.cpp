@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "historycsv.h"
 
+#include "volttext.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>

@@ -16,7 +16,7 @@ if [ "${1:-}" != --inside ]; then
 fi
 shift
 probe=$1
-. "$(dirname "$0")/prologue.sh"
+. "$(dirname "$0")/../prologue.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 mkdir "$work/stick"
 mount -t tmpfs -o size=128k stick "$work/stick" || fail "cannot mount a tmpfs here"

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A voltage as the readouts write it, for the window and for every file that shows the same.
+
+#include <QLocale>
+#include <QString>
+
+// " 2.50 V   ": a blank, the voltage with two decimals in the locale's decimal separator and
+// no grouping, then " V" and three blanks.
+QString volttext(double volts, const QLocale &locale = QLocale());
+// The number of volttext alone: "2.50" with the given decimal mark.
+QString voltnumber(double volts, const QString &decimalPoint);
