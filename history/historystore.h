@@ -3,8 +3,8 @@
 
 // The history's model: one tick as it is kept, and the store of every tick of the session.
 
-#include "tickreadings.h"
 #include "tickpyramid.h"
+#include "tickreadings.h"
 
 #include <cstddef>
 #include <cstdint>

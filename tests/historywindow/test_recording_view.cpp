@@ -11,8 +11,8 @@
 #include "historywindow.h"
 #include "panelonsim.h"
 #include "recordingbadge.h"
-#include "recordingreader.h"
 #include "recordingopener.h"
+#include "recordingreader.h"
 #include "recordingwindow.h"
 
 #include <QFile>
