@@ -18,11 +18,11 @@ at_exit() { exit_steps+=("$1"); }
 
 # The state letter of process $1 (R, S, Z, ...) when it is a child of this script.
 child_state() {
-    local stat
+    local stat fields
     stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
     # The fields after the name, which may hold spaces: state, parent, ...
-    read -r -a stat <<<"${stat##*) }"
-    [ "${stat[1]}" = "$$" ] && echo "${stat[0]}"
+    read -r -a fields <<<"${stat##*) }"
+    [ "${fields[1]}" = "$$" ] && echo "${fields[0]}"
 }
 
 # Ends processes $@: SIGTERM to each; those that are this script's children get up to 10 s to

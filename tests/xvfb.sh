@@ -49,23 +49,29 @@ start_session_bus() {
     done
 }
 
+# When process $1 started, in clock ticks since boot.
+start_time() {
+    local stat fields
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    # The fields after the name, which may hold spaces, from the state on.
+    read -r -a fields <<<"${stat##*) }"
+    echo "${fields[19]}"
+}
+
 # The exit step of start_xvfb: fails the test for each process still on the display that
 # started after its server (an older one may be a leftover of another display of that
 # number), given 3 s to end and then ended; then stops the server.
 stop_display() {
-    local since p stat started left=() deadline=$((SECONDS + 3))
-    if [ -n "${XVFB_DISPLAY:-}" ] && stat=$(cat "/proc/$XVFB_PID/stat" 2>/dev/null); then
-        read -r -a stat <<<"${stat##*) }"
-        since=${stat[19]}
+    local since p left=() deadline=$((SECONDS + 3))
+    if [ -n "${XVFB_DISPLAY:-}" ] && since=$(start_time "$XVFB_PID"); then
         while :; do
             left=()
             for p in $(grep -lzxF "DISPLAY=$XVFB_DISPLAY" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
-                [ "$p" != "$$" ] && [ "$p" != "$XVFB_PID" ] && stat=$(cat "/proc/$p/stat" 2>/dev/null) || continue
-                read -r -a stat <<<"${stat##*) }"
-                started=${stat[19]}
-                [ "$started" -lt "$since" ] || left+=("$p")
+                if [ "$p" != "$$" ] && [ "$p" != "$XVFB_PID" ] && [ "$(start_time "$p")" -ge "$since" ]; then
+                    left+=("$p")
+                fi 2>/dev/null
             done
-            [ ${#left[@]} -gt 0 ] && [ "$SECONDS" -lt "$deadline" ] || break
+            if [ ${#left[@]} -eq 0 ] || [ "$SECONDS" -ge "$deadline" ]; then break; fi
             sleep 0.1
         done
         # Each named before any is ended: ending one may end others.
