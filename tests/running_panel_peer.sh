@@ -42,8 +42,9 @@ pids+=($!)
 socket=$runtime/tiny13-panel-xcb-_${DISPLAY#:}
 wait_until test -S "$socket" || fail "the panel made no socket: $(ls -la "$runtime")"
 wait_until xdotool search --onlyvisible --name "^$main_title\$" >/dev/null || fail "no panel window"
-# The user is this test's own, so its one process is that panel.
-user_panel=$(pgrep -u "$user")
+# The user is this test's own, so its one panel is that one (Qt may have started a session bus
+# for it beside, through dbus-launch).
+user_panel=$(pgrep -u "$user" -x tiny13-panel)
 
 # Root asks, straight through the socket: refused, nothing shown.
 reply=$(python3 - "$socket" <<'PY'
