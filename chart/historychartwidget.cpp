@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kLanes = 3;
 constexpr double kLaneGap = 18;
-constexpr std::int64_t kShortestSpanMs = 10'000;
 const ValueRange kPwmValues{0, 255, 85};
 
 // The lines' colours: dark and saturated on a light background, light on a dark one; apart in
@@ -100,7 +99,11 @@ struct HistoryChartWidget::Style {
 };
 
 HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *parent)
-    : QWidget(parent), m_store(store) {
+    : QWidget(parent), m_store(store), m_view(store) {
+    connect(&m_view, &ChartView::changed, this, [this] {
+        invalidate();
+        emit viewChanged();
+    });
     setObjectName(QStringLiteral("historyChart"));
     setAccessibleName(QStringLiteral("Verlauf"));
     setMouseTracking(true);
@@ -109,83 +112,22 @@ HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *paren
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TimeRange HistoryChartWidget::sessionRange() const {
-    if (m_paused)
-        return m_pausedSession;
-    if (m_store.empty())
-        return {0, 0};
-    return {m_store.ticks().front().sessionMs, m_store.ticks().back().sessionMs};
-}
-
-TimeRange HistoryChartWidget::visibleRange() const {
-    const TimeRange session = sessionRange();
-    if (m_spanMs == 0)
-        return {session.fromMs, std::max(session.toMs, session.fromMs + kShortestSpanMs)};
-    const std::int64_t end = m_follow ? std::max(session.toMs, session.fromMs + m_spanMs) : m_endMs;
-    return {end - m_spanMs, end};
-}
-
-std::int64_t HistoryChartWidget::shownSpanMs() const {
-    const TimeRange shown = visibleRange();
-    return shown.toMs - shown.fromMs;
-}
-
-std::size_t HistoryChartWidget::tickLimit() const {
-    return m_paused ? m_pausedTicks : m_store.size();
-}
-
 void HistoryChartWidget::invalidate() {
     m_cacheValid = false;
     update();
 }
 
-void HistoryChartWidget::setSpanMs(std::int64_t spanMs) {
-    m_spanMs = spanMs;
-    if (!m_follow)
-        scrollTo(m_endMs);
-    invalidate();
-    emit viewChanged();
-}
-
-void HistoryChartWidget::scrollTo(std::int64_t endMs) {
-    const TimeRange session = sessionRange();
-    const std::int64_t latest = std::max(session.toMs, session.fromMs + m_spanMs);
-    const std::int64_t earliest = std::min(latest, session.fromMs + m_spanMs);
-    m_endMs = std::clamp(endMs, earliest, latest);
-    // A paused chart stays where it is put, even at its end.
-    m_follow = !m_paused && m_endMs >= latest;
-    invalidate();
-    emit viewChanged();
-}
-
 void HistoryChartWidget::showNewTicks() {
-    if (m_paused)
+    if (m_view.paused())
         return;
     // In the whole session's view a tick moves the picture by a fraction of a pixel: drawn
     // again only once the ticks since add up to something seen.
-    if (m_spanMs == 0 && m_cacheValid && !newTicksShow()) {
+    if (m_view.spanMs() == 0 && m_cacheValid && !newTicksShow()) {
         emit viewChanged();
         return;
     }
-    if (m_follow || m_spanMs == 0)
+    if (m_view.following() || m_view.spanMs() == 0)
         invalidate();
-    emit viewChanged();
-}
-
-void HistoryChartWidget::setPaused(bool paused) {
-    if (paused == m_paused)
-        return;
-    if (paused) {
-        m_endMs = visibleRange().toMs;
-        m_pausedSession = sessionRange();
-        m_pausedTicks = m_store.size();
-        m_follow = false;
-        m_paused = true;
-    } else {
-        m_paused = false;
-        m_follow = true;
-    }
-    invalidate();
     emit viewChanged();
 }
 
@@ -225,7 +167,8 @@ ValueRange HistoryChartWidget::rangeOf(int lane, const ChartColumns &columns) {
         real = rangeAround(shown, fiveVolts);
     else if (!real) {
         const Extent before = seriesExtent(
-            m_store, Lane(lane), {sessionRange().fromMs, visibleRange().fromMs}, tickLimit());
+            m_store, Lane(lane), {m_view.sessionRange().fromMs, m_view.visibleRange().fromMs},
+            m_view.tickLimit());
         if (!before.empty())
             real = rangeAround(before, fiveVolts);
     }
@@ -238,16 +181,16 @@ HistoryChartWidget::Drawn HistoryChartWidget::drawChart(QPainter &p, QSizeF size
     p.fillRect(QRectF(QPointF(0, 0), size), style.background);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRectF plot = plotIn(size, QFontMetrics(p.font()));
-    const TimeRange time = visibleRange();
-    const ChartColumns columns(m_store, ChartScale(time, {}, plot), tickLimit());
+    const TimeRange time = m_view.visibleRange();
+    const ChartColumns columns(m_store, ChartScale(time, {}, plot), m_view.tickLimit());
     drawTimeGrid(p, plot, time, style);
     drawGaps(p, plot, columns, style, false);
     for (int lane = 0; lane < kLanes; ++lane)
         drawLane(p, plot, lane, columns, style);
     drawGaps(p, plot, columns, style, true);
-    if (!m_paused && !m_finished)
+    if (!m_view.paused() && !m_view.finished())
         drawNow(p, plot, time, style);
-    Drawn drawn{time, plot, tickLimit(), m_drawnRanges, {}, {}};
+    Drawn drawn{time, plot, m_view.tickLimit(), m_drawnRanges, {}, {}};
     for (std::size_t k = 0; k < kSeriesCount; ++k) {
         drawn.extents[k] = columns.extent(Series(k));
         drawn.lastColumn[k] = columns.lastColumn(Series(k));
@@ -258,11 +201,11 @@ HistoryChartWidget::Drawn HistoryChartWidget::drawChart(QPainter &p, QSizeF size
 bool HistoryChartWidget::newTicksShow() const {
     const auto &ticks = m_store.ticks();
     const Drawn &d = m_drawn;
-    if (d.ticks == 0 || d.ticks > ticks.size() || visibleRange().fromMs != d.time.fromMs)
+    if (d.ticks == 0 || d.ticks > ticks.size() || m_view.visibleRange().fromMs != d.time.fromMs)
         return true;
     // The time axis stretches: the newest tick's place moves by this much.
     const double span = double(d.time.toMs - d.time.fromMs);
-    const TimeRange now = visibleRange();
+    const TimeRange now = m_view.visibleRange();
     if (d.plot.width() * (1 - span / double(now.toMs - now.fromMs)) >= 0.5)
         return true;
     for (std::size_t i = d.ticks; i < ticks.size(); ++i) {
@@ -294,9 +237,7 @@ void HistoryChartWidget::drawTimeGrid(QPainter &p, QRectF plot, TimeRange time,
                                       const Style &style) {
     // In the system clock's whole steps; dates once a step is a day or more.
     const QFontMetrics fm(p.font());
-    const std::int64_t clockOffset =
-        m_store.empty() ? QDateTime::currentMSecsSinceEpoch()
-                        : m_store.ticks().back().wallMs - m_store.ticks().back().sessionMs;
+    const std::int64_t clockOffset = m_view.clockOffsetMs();
     const std::int64_t step = timeGridStepMs(time, plot.width());
     const ChartScale timeScale(time, {}, plot);
     const std::int64_t utcOffsetMs =
@@ -357,7 +298,7 @@ void HistoryChartWidget::drawLane(QPainter &p, QRectF plot, int i, const ChartCo
     const QRectF lane = laneRect(plot, i);
     const ValueRange values = rangeOf(i, columns);
     m_drawnRanges[std::size_t(i)] = values;
-    const ChartScale scale(visibleRange(), values, valueArea(lane));
+    const ChartScale scale(m_view.visibleRange(), values, valueArea(lane));
     const bool adc3 = lanes[i] == Lane::Adc3;
 
     // The title in the colour of its line; the ADC3 lane names its PWM line too.
@@ -396,12 +337,12 @@ void HistoryChartWidget::drawLane(QPainter &p, QRectF plot, int i, const ChartCo
     style.drawLines(p, columns.lines(lanes[i], scale), colours[i]);
     if (adc3) {
         // On top and dashed: at sensitivity 1 ADC3 settles on PWM/255 of 5 V, right under it.
-        const ChartScale pwmScale(visibleRange(), kPwmValues, valueArea(lane));
+        const ChartScale pwmScale(m_view.visibleRange(), kPwmValues, valueArea(lane));
         style.drawLines(p, columns.lines(Series::Pwm, pwmScale), style.colours.pwm, Qt::DashLine);
     }
     p.restore();
     if (adc3) { // the PWM scale on the right
-        const ChartScale pwmScale(visibleRange(), kPwmValues, valueArea(lane));
+        const ChartScale pwmScale(m_view.visibleRange(), kPwmValues, valueArea(lane));
         p.setPen(style.colours.pwm);
         for (int v : {0, 85, 170, 255})
             p.drawText(QRectF(lane.right() + 4, pwmScale.y(v) - fm.height() / 2.0, plot.left(),
@@ -410,16 +351,11 @@ void HistoryChartWidget::drawLane(QPainter &p, QRectF plot, int i, const ChartCo
     }
 }
 
-void HistoryChartWidget::setFinished(bool finished) {
-    m_finished = finished;
-    invalidate();
-}
-
 void HistoryChartWidget::drawNow(QPainter &p, QRectF plot, TimeRange time, const Style &style) {
     // Where the newest tick is: beyond it the axis is not reached yet.
     if (m_store.empty())
         return;
-    const double x = ChartScale(time, {}, plot).x(sessionRange().toMs);
+    const double x = ChartScale(time, {}, plot).x(m_view.sessionRange().toMs);
     if (x < plot.left() || x > plot.right())
         return;
     p.setPen(QPen(style.text, 0, Qt::DashLine));
@@ -433,10 +369,8 @@ void HistoryChartWidget::drawNow(QPainter &p, QRectF plot, TimeRange time, const
 }
 
 QString HistoryChartWidget::pictureTitle() const {
-    const TimeRange time = visibleRange();
-    const std::int64_t clockOffset =
-        m_store.empty() ? QDateTime::currentMSecsSinceEpoch() - time.toMs
-                        : m_store.ticks().back().wallMs - m_store.ticks().back().sessionMs;
+    const TimeRange time = m_view.visibleRange();
+    const std::int64_t clockOffset = m_view.clockOffsetMs();
     const QDateTime from = QDateTime::fromMSecsSinceEpoch(time.fromMs + clockOffset);
     const QDateTime to = QDateTime::fromMSecsSinceEpoch(time.toMs + clockOffset);
     const QString date = QStringLiteral("dd.MM.yyyy");
@@ -553,7 +487,8 @@ QRect HistoryChartWidget::hoverArea() const {
     if (!m_hoverX)
         return {};
     const QRectF plot = plotRect();
-    const auto h = hoverAt(m_store, tickLimit(), visibleRange(), plot, *m_hoverX, fontMetrics());
+    const auto h =
+        hoverAt(m_store, m_view.tickLimit(), m_view.visibleRange(), plot, *m_hoverX, fontMetrics());
     if (!h)
         return {};
     const QRectF line(h->x - 1, plot.top() - 1, 3, plot.height() + 2);
@@ -564,7 +499,8 @@ void HistoryChartWidget::drawHover(QPainter &p) {
     if (!m_hoverX)
         return;
     const QRectF plot = plotRect();
-    const auto h = hoverAt(m_store, tickLimit(), visibleRange(), plot, *m_hoverX, fontMetrics());
+    const auto h =
+        hoverAt(m_store, m_view.tickLimit(), m_view.visibleRange(), plot, *m_hoverX, fontMetrics());
     if (!h)
         return;
     p.setPen(QPen(palette().color(QPalette::Text), 1));
@@ -596,62 +532,18 @@ void HistoryChartWidget::leaveEvent(QEvent *) {
     update(before);
 }
 
-void HistoryChartWidget::zoom(double factor) {
-    setSpanMs(std::max<std::int64_t>(kShortestSpanMs, std::llround(shownSpanMs() * factor)));
-}
-
-void HistoryChartWidget::scrollBy(double spans) {
-    if (m_spanMs == 0)
-        return;
-    const TimeRange now = visibleRange();
-    scrollTo(now.toMs + std::llround(spans * double(m_spanMs)));
-}
-
 void HistoryChartWidget::wheelEvent(QWheelEvent *event) {
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
     if (event->modifiers() & Qt::ControlModifier)
-        zoom(delta > 0 ? 0.5 : 2.0);
+        m_view.zoom(delta > 0 ? 0.5 : 2.0);
     else
-        scrollBy(delta > 0 ? -0.1 : 0.1);
+        m_view.scrollBy(delta > 0 ? -0.1 : 0.1);
     event->accept();
 }
 
-bool HistoryChartWidget::navigate(int key) {
-    switch (key) {
-    case Qt::Key_Left:
-        scrollBy(-0.1);
-        break;
-    case Qt::Key_Right:
-        scrollBy(0.1);
-        break;
-    case Qt::Key_PageUp:
-        scrollBy(-1);
-        break;
-    case Qt::Key_PageDown:
-        scrollBy(1);
-        break;
-    case Qt::Key_Home:
-        if (m_spanMs != 0)
-            scrollTo(sessionRange().fromMs);
-        break;
-    case Qt::Key_End:
-        scrollTo(sessionRange().toMs);
-        break;
-    case Qt::Key_Plus:
-        zoom(0.5);
-        break;
-    case Qt::Key_Minus:
-        zoom(2.0);
-        break;
-    default:
-        return false;
-    }
-    return true;
-}
-
 void HistoryChartWidget::keyPressEvent(QKeyEvent *event) {
-    if (!navigate(event->key()))
+    if (!m_view.navigate(event->key()))
         QWidget::keyPressEvent(event);
 }

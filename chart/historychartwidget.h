@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chartview.h"
 #include "historychart.h"
 
 #include <QPixmap>
@@ -20,28 +21,12 @@ class HistoryChartWidget : public QWidget {
 public:
     explicit HistoryChartWidget(const HistoryStore &store, QWidget *parent = nullptr);
 
-    // The visible span; 0: the whole session.
-    void setSpanMs(std::int64_t spanMs);
-    std::int64_t spanMs() const { return m_spanMs; }
-    // The span shown, also for the whole session.
-    std::int64_t shownSpanMs() const;
-    // Shows the span that ends at `endMs`, or the newest ticks when it is at the end.
-    void scrollTo(std::int64_t endMs);
-    bool following() const { return m_follow; }
-    TimeRange visibleRange() const;
-    // The session so far, on its clock (while paused: up to the pause).
-    TimeRange sessionRange() const;
+    // What part of the history it shows; the chart is drawn again when that changes.
+    ChartView &view() { return m_view; }
+    const ChartView &view() const { return m_view; }
     // Shows the ticks stored since: redrawn when they are in view (unless paused); in the whole
     // session's view once they change something by half a pixel.
     void showNewTicks();
-    // Holds the picture while ticks go on; resuming jumps back to the newest tick.
-    void setPaused(bool paused);
-    bool paused() const { return m_paused; }
-    // A history that grows no more (a recording opened again): its newest tick is not "now".
-    void setFinished(bool finished);
-    bool finished() const { return m_finished; }
-    // The chart's keys: arrows, Page Up/Down, Home, End, + and -. False for any other key.
-    bool navigate(int key);
 
     // The chart at `width` pixels (its own proportions), with a title line above it, for a
     // picture to print or project: lines drawn wider, no mouse marker.
@@ -73,11 +58,8 @@ protected:
 
 private:
     struct Style; // colours and line width of one drawing
-    void zoom(double factor);
-    void scrollBy(double spans);
     // Something the chart shows changed: draw it again before the next paint.
     void invalidate();
-    std::size_t tickLimit() const;
     // What a drawing of the chart showed: enough to tell whether new ticks change its pixels.
     struct Drawn {
         TimeRange time;
@@ -103,13 +85,7 @@ private:
     void drawHover(QPainter &p);
 
     const HistoryStore &m_store;
-    std::int64_t m_spanMs = 120'000;
-    std::int64_t m_endMs = 0; // right edge while not following
-    bool m_follow = true;
-    bool m_paused = false;
-    bool m_finished = false;
-    std::size_t m_pausedTicks = 0;
-    TimeRange m_pausedSession;
+    ChartView m_view;
     std::optional<double> m_hoverX;
     QRect m_hoverDrawn;
     QPixmap m_cache; // the chart without the mouse's marker

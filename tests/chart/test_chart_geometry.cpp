@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The chart's geometry, free of widgets: the lanes' lines, the PWM steps, the marks and their
-// labels, the scales, and the pixel columns read from the store's summary.
+// labels, the scales, the pixel columns read from the store's summary, and the view's span,
+// scrolling and pause.
 #include "chartcolumns.h"
+#include "chartview.h"
 #include "historychart.h"
 #include "historystore.h"
 #include "historytable.h"
 
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
@@ -90,6 +93,10 @@ private slots:
     void summaryAgreesWithTheTicks_data();
     void summaryAgreesWithTheTicks();
     void markLabelsNeverOverlap();
+    void viewScrollsAndFollows();
+    void viewPauseHoldsTheSession();
+    void viewZooms_data();
+    void viewZooms();
 };
 
 void TestChartGeometry::chartPoints_data() {
@@ -255,6 +262,103 @@ void TestChartGeometry::markLabelsNeverOverlap() {
     for (std::size_t i = 1; i < labels.size(); ++i)
         QVERIFY(labels[i - 1].x + width(labels[i - 1].text) < labels[i].x);
     QVERIFY(labels.back().x + width(labels.back().text) <= 200);
+}
+
+namespace {
+
+// `count` answered ticks 1100 ms apart after the store's last, on a wall clock from `wallMs`.
+void appendTicks(HistoryStore &store, int count, std::int64_t wallMs = 1'700'000'000'000) {
+    const std::int64_t start = store.empty() ? 0 : store.ticks().back().sessionMs + kTickMs;
+    for (int i = 0; i < count; ++i) {
+        TickReadings r;
+        r.adc2 = r.adc3 = r.freq = 100;
+        const std::int64_t ms = start + i * kTickMs;
+        store.append(makeHistoryTick(r, std::nullopt, wallMs + ms, ms));
+    }
+}
+
+} // namespace
+
+void TestChartGeometry::viewScrollsAndFollows() {
+    HistoryStore store;
+    appendTicks(store, 400); // 0 to 438.9 s
+    ChartView view(store);
+    QSignalSpy changed(&view, &ChartView::changed);
+    QVERIFY(view.following());
+    QCOMPARE(view.visibleRange().toMs, 438'900);
+    QCOMPARE(view.shownSpanMs(), 120'000);
+    // Back before the session's start: its first two minutes, no longer following.
+    view.scrollTo(5'000);
+    QCOMPARE(view.visibleRange().fromMs, 0);
+    QCOMPARE(view.visibleRange().toMs, 120'000);
+    QVERIFY(!view.following());
+    QVERIFY(changed.count() > 0);
+    // Ticks go on: the span stays where it was put.
+    appendTicks(store, 10);
+    QCOMPARE(view.visibleRange().toMs, 120'000);
+    // A page on, a tenth back; End follows the newest tick again.
+    QVERIFY(view.navigate(Qt::Key_PageDown));
+    QVERIFY(view.navigate(Qt::Key_Left));
+    QCOMPARE(view.visibleRange().toMs, 228'000);
+    QVERIFY(view.navigate(Qt::Key_End));
+    QVERIFY(view.following());
+    QCOMPARE(view.visibleRange().toMs, store.ticks().back().sessionMs);
+    QVERIFY(view.navigate(Qt::Key_Home));
+    QCOMPARE(view.visibleRange().fromMs, 0);
+    QVERIFY(!view.navigate(Qt::Key_A));
+    // The whole session: from its first tick to its newest; scrolling does nothing there.
+    view.setSpanMs(0);
+    QCOMPARE(view.visibleRange().fromMs, 0);
+    QCOMPARE(view.visibleRange().toMs, store.ticks().back().sessionMs);
+    view.scrollBy(-1);
+    QCOMPARE(view.visibleRange().toMs, store.ticks().back().sessionMs);
+    // The clocks: the system's less the session's, from the newest tick.
+    QCOMPARE(view.clockOffsetMs(), 1'700'000'000'000);
+}
+
+void TestChartGeometry::viewPauseHoldsTheSession() {
+    HistoryStore store;
+    appendTicks(store, 200);
+    ChartView view(store);
+    const TimeRange before = view.visibleRange();
+    view.setPaused(true);
+    appendTicks(store, 50);
+    QVERIFY(view.paused() && !view.following());
+    QCOMPARE(view.tickLimit(), std::size_t(200));
+    QCOMPARE(view.sessionRange().toMs, 199 * kTickMs);
+    QCOMPARE(view.visibleRange().toMs, before.toMs);
+    // Even at its end a paused view follows nothing.
+    view.scrollTo(view.sessionRange().toMs);
+    QVERIFY(!view.following());
+    view.setPaused(false);
+    QVERIFY(view.following());
+    QCOMPARE(view.tickLimit(), std::size_t(250));
+    QCOMPARE(view.visibleRange().toMs, 249 * kTickMs);
+}
+
+void TestChartGeometry::viewZooms_data() {
+    QTest::addColumn<qint64>("spanMs");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<qint64>("shownMs");
+    QTest::newRow("in") << qint64(120'000) << int(Qt::Key_Plus) << qint64(60'000);
+    QTest::newRow("out") << qint64(120'000) << int(Qt::Key_Minus) << qint64(240'000);
+    QTest::newRow("never under ten seconds")
+        << qint64(12'000) << int(Qt::Key_Plus) << qint64(10'000);
+    QTest::newRow("from the whole session")
+        << qint64(0) << int(Qt::Key_Plus) << qint64((99 * kTickMs + 1) / 2);
+}
+
+void TestChartGeometry::viewZooms() {
+    QFETCH(qint64, spanMs);
+    QFETCH(int, key);
+    QFETCH(qint64, shownMs);
+    HistoryStore store;
+    appendTicks(store, 100);
+    ChartView view(store);
+    view.setSpanMs(spanMs);
+    QVERIFY(view.navigate(key));
+    QCOMPARE(view.shownSpanMs(), shownMs);
+    QCOMPARE(view.spanMs(), shownMs);
 }
 
 QTEST_GUILESS_MAIN(TestChartGeometry)

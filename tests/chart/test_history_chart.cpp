@@ -140,7 +140,7 @@ void TestHistoryChart::bandAfterTheBoardStops() {
 
     // Shaded from the first silent tick on, in every lane, up to now.
     const QImage image = chart->grab().toImage();
-    const ChartScale scale(chart->visibleRange(), {}, chart->plotRect());
+    const ChartScale scale(chart->view().visibleRange(), {}, chart->plotRect());
     const double from = scale.x(lastAnswer) + 1.5 * (scale.x(kTickMs) - scale.x(0));
     const double to = scale.x(history->store().ticks().back().sessionMs) - 2;
     QVERIFY2(to - from > 10, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
@@ -171,7 +171,7 @@ void TestHistoryChart::lanesKeepTheirRangeThroughASilence() {
     shown.window->findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0);
     QVERIFY(shown.show());
     HistoryChartWidget *chart = shown.chart();
-    QVERIFY(chart->visibleRange().fromMs > 100 * kTickMs);
+    QVERIFY(chart->view().visibleRange().fromMs > 100 * kTickMs);
     chart->grab();
     const ValueRange freq = chart->laneValues(2);
     QVERIFY2(freq.low <= 1000 && freq.high >= 1000 && freq.high - freq.low <= 20,
@@ -203,8 +203,9 @@ void TestHistoryChart::pauseHoldsThePicture() {
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
-    QVERIFY(window->chart()->following());
-    QCOMPARE(window->chart()->sessionRange().toMs, history->store().ticks().back().sessionMs);
+    QVERIFY(window->chart()->view().following());
+    QCOMPARE(window->chart()->view().sessionRange().toMs,
+             history->store().ticks().back().sessionMs);
     QVERIFY(window->chart()->grab().toImage() != held);
 }
 
@@ -226,7 +227,7 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
     QCOMPARE(image.height(), int(std::lround(chart->height() * scale + title)));
     // The title: the program, the day, the span shown; its text in the strip above the chart.
     const QString text = chart->pictureTitle();
-    const TimeRange span = chart->visibleRange();
+    const TimeRange span = chart->view().visibleRange();
     const std::int64_t offset = store.ticks().back().wallMs - store.ticks().back().sessionMs;
     QVERIFY2(text.startsWith(QStringLiteral("Tiny13")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("22.12.2026")), qPrintable(text));
@@ -312,18 +313,18 @@ void TestHistoryChart::spanBoxSaysWhatIsShown() {
     QWheelEvent wheel(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, -120},
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &wheel);
-    QCOMPARE(chart->shownSpanMs(), 240'000);
+    QCOMPARE(chart->view().shownSpanMs(), 240'000);
     QCOMPARE(box->currentText(), QStringLiteral("Eigener Zeitraum: 4 min"));
     QTest::keyClick(&window, Qt::Key_Plus); // 2 minutes again: the box's own entry
     QCOMPARE(box->currentText(), QStringLiteral("2 Minuten"));
     QTest::keyClick(&window, Qt::Key_Plus);
     QTest::keyClick(&window, Qt::Key_Plus);
-    QCOMPARE(chart->shownSpanMs(), 30'000);
+    QCOMPARE(chart->view().shownSpanMs(), 30'000);
     QCOMPARE(box->currentText(), QStringLiteral("Eigener Zeitraum: 30 s"));
     // From the whole session, a zoom names what is left of it.
     box->setCurrentIndex(box->findText(QStringLiteral("Ganze Sitzung")));
     QTest::keyClick(&window, Qt::Key_Plus);
-    QCOMPARE(chart->shownSpanMs(), (399 * kTickMs + 1) / 2);
+    QCOMPARE(chart->view().shownSpanMs(), (399 * kTickMs + 1) / 2);
     QCOMPARE(box->currentText(), QStringLiteral("Eigener Zeitraum: 3 min 39 s"));
 }
 
@@ -347,7 +348,7 @@ void TestHistoryChart::homeAndEndMoveTheChart() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->move(panel.form.frameGeometry().right() + 10, 0);
     HistoryChartWidget *chart = window->chart();
-    QVERIFY(chart->following());
+    QVERIFY(chart->view().following());
 
     // The user clicks the sensitivity's bar in the panel (its right end: one page up) ...
     auto *sensitivity = panel.form.findChild<QScrollBar *>(QStringLiteral("HScroll2"));
@@ -363,13 +364,13 @@ void TestHistoryChart::homeAndEndMoveTheChart() {
     QVERIFY(xdotool({"key", "Escape"}));
     QVERIFY(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 3000));
     QVERIFY(xdotool({"key", "Home"}));
-    QVERIFY(QTest::qWaitFor([&] { return !chart->following(); }, 3000));
-    QCOMPARE(chart->visibleRange().fromMs, chart->sessionRange().fromMs);
+    QVERIFY(QTest::qWaitFor([&] { return !chart->view().following(); }, 3000));
+    QCOMPARE(chart->view().visibleRange().fromMs, chart->view().sessionRange().fromMs);
     QCOMPARE(box->currentText(), QStringLiteral("2 Minuten"));
     QCOMPARE(sensitivity->value(), chosen);
     // End: back at the newest tick, following it.
     QVERIFY(xdotool({"key", "End"}));
-    QVERIFY(QTest::qWaitFor([&] { return chart->following(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return chart->view().following(); }, 3000));
     QCOMPARE(sensitivity->value(), chosen);
 }
 

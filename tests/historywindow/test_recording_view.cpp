@@ -201,7 +201,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     QCOMPARE(store.ticks().back().pwmSetting(), std::optional<int>(200));
 
     // Its lanes: the whole recording in view, a line across most of each lane's width.
-    const TimeRange view = opened->chart()->visibleRange();
+    const TimeRange view = opened->chart()->view().visibleRange();
     QCOMPARE(view.fromMs, store.ticks().front().sessionMs);
     const QImage image = opened->chart()->grab().toImage();
     const QRectF plot = opened->chart()->plotRect();
@@ -215,14 +215,15 @@ void TestRecordingView::aRecordingOpenedAgain() {
     }
     // Its newest tick is the recording's end, not "now": no mark of it, which a live chart of
     // the same ticks draws.
-    opened->chart()->setFinished(false);
+    opened->chart()->view().setFinished(false);
     QVERIFY(opened->chart()->grab().toImage() != image);
-    opened->chart()->setFinished(true);
+    opened->chart()->view().setFinished(true);
     QCOMPARE(opened->chart()->grab().toImage(), image);
     // Zoom and the picture work there as in the live window.
     opened->chart()->setFocus();
     QTest::keyClick(opened->chart(), Qt::Key_Minus);
-    QVERIFY(opened->chart()->visibleRange().toMs - opened->chart()->visibleRange().fromMs >
+    QVERIFY(opened->chart()->view().visibleRange().toMs -
+                opened->chart()->view().visibleRange().fromMs >
             view.toMs - view.fromMs);
     QString error;
     QVERIFY2(opened->saveImage(dir.filePath(QStringLiteral("g.png")), &error), qPrintable(error));
