@@ -17,6 +17,7 @@
 
 // The chart's three lanes show the first three series; the PWM goes with ADC3.
 using Lane = Series;
+inline constexpr int kLanes = 3;
 
 // A lane's value of a tick: ADC2 in V, ADC3 as shown, the frequency in kHz; empty for a
 // reading that did not arrive.
