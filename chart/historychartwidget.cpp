@@ -8,7 +8,6 @@
 #include "sensitivitymarklayer.h"
 #include "timegridlayer.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,48 +93,6 @@ bool HistoryChartWidget::newTicksShow() const {
         }
     }
     return false;
-}
-
-QString HistoryChartWidget::pictureTitle() const {
-    const TimeRange time = m_view.visibleRange();
-    const std::int64_t clockOffset = m_view.clockOffsetMs();
-    const QDateTime from = QDateTime::fromMSecsSinceEpoch(time.fromMs + clockOffset);
-    const QDateTime to = QDateTime::fromMSecsSinceEpoch(time.toMs + clockOffset);
-    const QString date = QStringLiteral("dd.MM.yyyy");
-    const QString clock = QStringLiteral("HH:mm:ss");
-    const QString span =
-        from.date() == to.date()
-            ? QStringLiteral("%1, %2 bis %3")
-                  .arg(from.toString(date), from.toString(clock), to.toString(clock))
-            : QStringLiteral("%1 %2 bis %3 %4")
-                  .arg(from.toString(date), from.toString(clock), to.toString(date),
-                       to.toString(clock));
-    return QStringLiteral("Tiny13 – Verlauf %1").arg(span);
-}
-
-QImage HistoryChartWidget::picture(int width) {
-    const double scale = double(width) / std::max(1, this->width());
-    const QFontMetrics fm(font());
-    const double titleHeight = fm.height() + 8;
-    const QSizeF chart = size();
-    QImage image(width, int(std::lround((chart.height() + titleHeight) * scale)),
-                 QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setFont(font());
-    p.scale(scale, scale);
-    const ChartStyle style(palette(), 1.0); // a pen one chart pixel wide: thicker than the screen's
-    p.fillRect(QRectF(0, 0, chart.width(), titleHeight), style.background);
-    p.setPen(style.text);
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
-    p.drawText(QRectF(8, 4, chart.width() - 16, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               pictureTitle());
-    p.setFont(font());
-    p.translate(0, titleHeight);
-    ++m_renders;
-    m_layers.draw(p, chart, style);
-    return image;
 }
 
 void HistoryChartWidget::paintEvent(QPaintEvent *event) {

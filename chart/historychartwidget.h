@@ -23,17 +23,12 @@ public:
     // What part of the history it shows; the chart is drawn again when that changes.
     ChartView &view() { return m_view; }
     const ChartView &view() const { return m_view; }
-    // Its layers, bottom first; a layer added shows from the next drawing on.
+    // Its layers, bottom first, for the screen and for a picture; a layer added shows from the
+    // next drawing on.
     ChartLayers &layers() { return m_layers; }
     // Shows the ticks stored since: redrawn when they are in view (unless paused); in the whole
     // session's view once they change something by half a pixel.
     void showNewTicks();
-
-    // The chart at `width` pixels (its own proportions), with a title line above it, for a
-    // picture to print or project: lines drawn wider, no mouse marker.
-    QImage picture(int width);
-    // "Tiny13", the date and the time span shown.
-    QString pictureTitle() const;
 
     static QRectF laneRect(QRectF plot, int lane) { return ChartFrame::laneRect(plot, lane); }
     // A series' line colour on `palette`'s background.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "historywindow.h"
 
+#include "chartpicture.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "savepath.h"
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -203,17 +203,6 @@ void HistoryWindow::updateScrollBar() {
         m_chart->view().following() ? latest : int(m_chart->view().visibleRange().toMs / 1000));
 }
 
-bool HistoryWindow::saveImage(const QString &path, QString *error) {
-    QSaveFile file(path);
-    const QImage image = m_chart->picture(kPictureWidth);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 bool HistoryWindow::saveData(const QString &path, QString *error) {
     const auto refuse = [error](const QString &why) {
         if (error)
@@ -265,7 +254,7 @@ void HistoryWindow::askAndSaveImage() {
         suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
-    if (!path.isEmpty() && !saveImage(path, &error))
+    if (!path.isEmpty() && !ChartPicture(*m_chart).save(path, &error))
         QMessageBox::warning(this, kSaveImage,
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));

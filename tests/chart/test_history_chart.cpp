@@ -3,6 +3,7 @@
 // ADC3 lies under it, the band after the board stops answering, the pause holding the picture
 // while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
 // and End moving the chart wherever the focus was, and the window within the screen.
+#include "chartpicture.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
 #include "historywindow.h"
@@ -218,15 +219,15 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bild.png"));
     QString error;
-    QVERIFY2(window.saveImage(path, &error), qPrintable(error));
+    QVERIFY2(ChartPicture(*window.chart()).save(path, &error), qPrintable(error));
     const QImage image(path);
     HistoryChartWidget *chart = window.chart();
-    QCOMPARE(image.width(), HistoryWindow::kPictureWidth);
+    QCOMPARE(image.width(), ChartPicture::kWidth);
     const double scale = double(image.width()) / chart->width();
     const double title = (chart->fontMetrics().height() + 8) * scale;
     QCOMPARE(image.height(), int(std::lround(chart->height() * scale + title)));
     // The title: the program, the day, the span shown; its text in the strip above the chart.
-    const QString text = chart->pictureTitle();
+    const QString text = ChartPicture(*chart).title();
     const TimeRange span = chart->view().visibleRange();
     const std::int64_t offset = store.ticks().back().wallMs - store.ticks().back().sessionMs;
     QVERIFY2(text.startsWith(QStringLiteral("Tiny13")), qPrintable(text));

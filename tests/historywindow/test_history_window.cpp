@@ -2,6 +2,7 @@
 // The history in the whole panel, in-process against tiny13-sim's model board: the shortcut
 // and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
 // in both, a recording whose folder vanishes, and closing.
+#include "chartpicture.h"
 #include "chartpixels.h"
 #include "filedialogs.h"
 #include "historychart.h"
@@ -207,8 +208,9 @@ void TestHistoryWindow::threeLanesShowLines() {
     // recording's format, seconds from the first tick.
     QTemporaryDir dir;
     QString error;
-    QVERIFY2(window->saveImage(dir.filePath(QStringLiteral("v.png")), &error), qPrintable(error));
-    QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).width(), HistoryWindow::kPictureWidth);
+    QVERIFY2(ChartPicture(*window->chart()).save(dir.filePath(QStringLiteral("v.png")), &error),
+             qPrintable(error));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).width(), ChartPicture::kWidth);
     QVERIFY2(window->saveData(dir.filePath(QStringLiteral("v.csv")), &error), qPrintable(error));
     const QList<QStringList> rows = csvRows(dir.filePath(QStringLiteral("v.csv")));
     QCOMPARE(std::size_t(rows.size()), history->store().size());

@@ -3,6 +3,7 @@
 // on a real display: its mark, file and rows in the window and its title as the window manager
 // has it, the main window untouched; and recordings opened again: the same readings at the
 // same times, their lanes drawn, a file that is no recording refused with the line named.
+#include "chartpicture.h"
 #include "chartpixels.h"
 #include "filedialogs.h"
 #include "historychart.h"
@@ -226,7 +227,8 @@ void TestRecordingView::aRecordingOpenedAgain() {
                 opened->chart()->view().visibleRange().fromMs >
             view.toMs - view.fromMs);
     QString error;
-    QVERIFY2(opened->saveImage(dir.filePath(QStringLiteral("g.png")), &error), qPrintable(error));
+    QVERIFY2(ChartPicture(*opened->chart()).save(dir.filePath(QStringLiteral("g.png")), &error),
+             qPrintable(error));
 
     // The live history goes on beside it; the file stays as it was.
     const std::size_t live = history->store().size();
