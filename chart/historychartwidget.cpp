@@ -102,7 +102,6 @@ void HistoryChartWidget::paintEvent(QPaintEvent *event) {
         m_cache.setDevicePixelRatio(dpr);
         QPainter cache(&m_cache);
         cache.setFont(font());
-        ++m_renders;
         m_drawn = m_layers.draw(cache, size(), ChartStyle(palette()));
         m_cacheValid = true;
     }

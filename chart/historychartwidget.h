@@ -22,24 +22,12 @@ public:
 
     // What part of the history it shows; the chart is drawn again when that changes.
     ChartView &view() { return m_view; }
-    const ChartView &view() const { return m_view; }
     // Its layers, bottom first, for the screen and for a picture; a layer added shows from the
     // next drawing on.
     ChartLayers &layers() { return m_layers; }
     // Shows the ticks stored since: redrawn when they are in view (unless paused); in the whole
     // session's view once they change something by half a pixel.
     void showNewTicks();
-
-    static QRectF laneRect(QRectF plot, int lane) { return ChartFrame::laneRect(plot, lane); }
-    // A series' line colour on `palette`'s background.
-    static QColor lineColour(Series series, const QPalette &palette) {
-        return ChartStyle(palette).lineColour(series);
-    }
-    QRectF plotRect() const;
-    // The value range a lane was last drawn with.
-    ValueRange laneValues(int lane) const { return m_drawn.ranges[std::size_t(lane)]; }
-    // How often the chart itself was drawn (not counting the mouse's line over it).
-    int renders() const { return m_renders; }
 
 signals:
     void viewChanged();
@@ -57,6 +45,7 @@ protected:
 private:
     // Something the chart shows changed: draw it again before the next paint.
     void invalidate();
+    QRectF plotRect() const;
     // Whether the ticks stored since the cached picture move any of its pixels by half a pixel
     // or more: in the whole session's view most ticks do not.
     bool newTicksShow() const;
@@ -68,5 +57,4 @@ private:
     QPixmap m_cache; // the chart without the mouse's marker
     bool m_cacheValid = false;
     DrawnChart m_drawn; // the cached picture's
-    int m_renders = 0;
 };

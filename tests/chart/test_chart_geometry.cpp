@@ -111,39 +111,41 @@ void TestChartGeometry::chartPoints() {
     setCLocale(locale);
     const HistoryStore store = runTable();
     const ChartScale scale(kTime, {0, 10, 2}, kRect);
+    const ChartColumns columns(store, ChartScale(kTime, {}, kRect));
 
     // ADC2: 5 V alone before the silent tick, then 0 V, 2.50 V (512 counts), 0.49 V.
     QVERIFY2(
-        samePoints(lanePolylines(store, Lane::Adc2, kTime, scale),
+        samePoints(columns.lines(Lane::Adc2, scale),
                    {{{0, yOf(5)}},
                     {{220, yOf(0)}, {330, yOf(512 * 5 / 1023.0)}, {440, yOf(100 * 5 / 1023.0)}}}),
-        qPrintable(describe(lanePolylines(store, Lane::Adc2, kTime, scale))));
+        qPrintable(describe(columns.lines(Lane::Adc2, scale))));
     // ADC3 as shown: 2.50 V; gap; 1000 counts at sensitivity 2 = 9.78 V; gap; 10 V.
-    QVERIFY2(samePoints(lanePolylines(store, Lane::Adc3, kTime, scale),
+    QVERIFY2(samePoints(columns.lines(Lane::Adc3, scale),
                         {{{0, yOf(512 * 5 / 1023.0)}}, {{220, yOf(10000 / 1023.0)}}, {{440, 0}}}),
-             qPrintable(describe(lanePolylines(store, Lane::Adc3, kTime, scale))));
+             qPrintable(describe(columns.lines(Lane::Adc3, scale))));
     // The frequency on a scale of 0 to 70000.
     const ChartScale freqScale(kTime, {0, 70000, 10000}, kRect);
-    QVERIFY2(
-        samePoints(
-            lanePolylines(store, Lane::Freq, kTime, freqScale),
-            {{{0, 100 - 1234 / 700.0}}, {{220, 100 - 258 / 700.0}}, {{440, 100 - 65535 / 700.0}}}),
-        qPrintable(describe(lanePolylines(store, Lane::Freq, kTime, freqScale))));
+    QVERIFY2(samePoints(columns.lines(Lane::Freq, freqScale), {{{0, 100 - 1234 / 700.0}},
+                                                               {{220, 100 - 258 / 700.0}},
+                                                               {{440, 100 - 65535 / 700.0}}}),
+             qPrintable(describe(columns.lines(Lane::Freq, freqScale))));
     // PWM on 0 to 255: none sent for two ticks, then 17 held, then a step to 200.
     const ChartScale pwmScale(kTime, {0, 255, 85}, kRect);
     const double y17 = 100 - 17 * 100 / 255.0, y200 = 100 - 200 * 100 / 255.0;
-    QVERIFY2(samePoints(pwmSteps(store, kTime, pwmScale), {{{220, y17}, {440, y17}, {440, y200}}}),
-             qPrintable(describe(pwmSteps(store, kTime, pwmScale))));
+    QVERIFY2(
+        samePoints(columns.lines(Series::Pwm, pwmScale), {{{220, y17}, {440, y17}, {440, y200}}}),
+        qPrintable(describe(columns.lines(Series::Pwm, pwmScale))));
     // The sensitivity went from 1 to 2 at the third tick.
-    const auto marks = sensitivityMarks(store, kTime, scale);
+    const auto &marks = columns.marks();
     QCOMPARE(marks.size(), std::size_t(1));
     QCOMPARE(marks[0].x, 220.0);
     QCOMPARE(marks[0].sensitivity, 2);
     // The lanes' scales: ADC3 from 0 to its 10 V, the frequency around its readings.
-    const ValueRange adc3 = laneRange(store, Lane::Adc3, kTime, ValueRange{0, 5, 1});
+    const ValueRange adc3 =
+        rangeAround(seriesExtent(store, Lane::Adc3, kTime), ValueRange{0, 5, 1});
     QCOMPARE(adc3.low, 0.0);
     QCOMPARE(adc3.high, 10.0);
-    const ValueRange freq = laneRange(store, Lane::Freq, kTime);
+    const ValueRange freq = rangeAround(seriesExtent(store, Lane::Freq, kTime));
     // 258 to 65535 kHz, in steps of 20000 (the round step of 1, 2 or 5 above a fifth).
     QCOMPARE(freq.low, 0.0);
     QCOMPARE(freq.high, 80000.0);
@@ -161,7 +163,8 @@ void TestChartGeometry::thinningKeepsPeaks() {
     }
     const TimeRange time{0, 9990};
     const ChartScale scale(time, {0, 5, 1}, QRectF(0, 0, 10, 100));
-    const auto lines = lanePolylines(store, Lane::Adc2, time, scale);
+    const auto lines =
+        ChartColumns(store, ChartScale(time, {}, scale.rect())).lines(Lane::Adc2, scale);
     QCOMPARE(lines.size(), std::size_t(1));
     QVERIFY2(lines[0].size() <= 40, qPrintable(QString::number(lines[0].size())));
     const bool peak = std::any_of(lines[0].begin(), lines[0].end(),

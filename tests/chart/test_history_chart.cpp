@@ -4,6 +4,8 @@
 // while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
 // and End moving the chart wherever the focus was, and the window within the screen.
 #include "chartpicture.h"
+#include "chartprobe.h"
+#include "chartstyle.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
 #include "historywindow.h"
@@ -53,6 +55,7 @@ struct StoreWindow {
         if (more)
             more(store);
         window = std::make_unique<HistoryWindow>(store);
+        probe = ChartProbe::addTo(window->chart());
     }
     bool show() {
         window->show();
@@ -61,6 +64,7 @@ struct StoreWindow {
     HistoryChartWidget *chart() const { return window->chart(); }
     HistoryStore store;
     std::unique_ptr<HistoryWindow> window;
+    ChartProbe *probe = nullptr;
 };
 
 // The panel on the model board, polling, with its history window open.
@@ -114,10 +118,10 @@ void TestHistoryChart::pwmLineSeenOverAdc3() {
     StoreWindow shown(100);
     QVERIFY(shown.show());
     const QImage image = shown.chart()->grab().toImage();
-    const QRectF adc3 = HistoryChartWidget::laneRect(shown.chart()->plotRect(), 1);
-    const QPalette &palette = shown.chart()->palette();
-    const int pwm = pixelsOf(image, adc3, HistoryChartWidget::lineColour(Series::Pwm, palette));
-    const int red = pixelsOf(image, adc3, HistoryChartWidget::lineColour(Series::Adc3, palette));
+    const QRectF adc3 = shown.probe->lane(1);
+    const ChartStyle style(shown.chart()->palette());
+    const int pwm = pixelsOf(image, adc3, style.lineColour(Series::Pwm));
+    const int red = pixelsOf(image, adc3, style.lineColour(Series::Adc3));
     // 100 ticks of the 2 minutes: 110 s of the lane's width. The dashes show about half of
     // both lines.
     const double drawn = adc3.width() * 110 / 120;
@@ -132,6 +136,7 @@ void TestHistoryChart::bandAfterTheBoardStops() {
     HistoryController *history = panel.history;
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 4; }, 10000));
     HistoryChartWidget *chart = window->chart();
+    const ChartProbe *probe = ChartProbe::addTo(chart);
     const std::int64_t lastAnswer = history->store().ticks().back().sessionMs;
     panel.sim.killNow();
     const std::size_t atStop = history->store().size();
@@ -141,13 +146,13 @@ void TestHistoryChart::bandAfterTheBoardStops() {
 
     // Shaded from the first silent tick on, in every lane, up to now.
     const QImage image = chart->grab().toImage();
-    const ChartScale scale(chart->view().visibleRange(), {}, chart->plotRect());
+    const ChartScale scale(chart->view().visibleRange(), {}, probe->plot());
     const double from = scale.x(lastAnswer) + 1.5 * (scale.x(kTickMs) - scale.x(0));
     const double to = scale.x(history->store().ticks().back().sessionMs) - 2;
     QVERIFY2(to - from > 10, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
     const QColor base = chart->palette().color(QPalette::Base);
     for (int lane = 0; lane < 3; ++lane) {
-        const QRectF r = HistoryChartWidget::laneRect(chart->plotRect(), lane);
+        const QRectF r = probe->lane(lane);
         const QRectF inside(QPointF(from, r.center().y() - 5), QPointF(to, r.center().y() + 5));
         const int shaded = int(inside.width() * inside.height()) - pixelsOf(image, inside, base);
         QVERIFY2(shaded > inside.width() * inside.height() * 0.8,
@@ -157,8 +162,7 @@ void TestHistoryChart::bandAfterTheBoardStops() {
                                 .arg(inside.width() * inside.height())));
         // Beyond now nothing is shaded: the axis is not reached there.
     }
-    const QRectF after =
-        HistoryChartWidget::laneRect(chart->plotRect(), 0).adjusted(to + 20, 0, 0, 0);
+    const QRectF after = probe->lane(0).adjusted(to + 20, 0, 0, 0);
     if (after.width() > 10) {
         const QRectF strip(after.left(), after.center().y() - 5, after.width(), 10);
         QVERIFY(pixelsOf(image, strip, base) > strip.width() * strip.height() * 0.8);
@@ -174,7 +178,7 @@ void TestHistoryChart::lanesKeepTheirRangeThroughASilence() {
     HistoryChartWidget *chart = shown.chart();
     QVERIFY(chart->view().visibleRange().fromMs > 100 * kTickMs);
     chart->grab();
-    const ValueRange freq = chart->laneValues(2);
+    const ValueRange freq = shown.probe->range(2);
     QVERIFY2(freq.low <= 1000 && freq.high >= 1000 && freq.high - freq.low <= 20,
              qPrintable(QStringLiteral("%1 to %2").arg(freq.low).arg(freq.high)));
 }
@@ -244,7 +248,7 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
             dark += image.pixelColor(x, y).lightness() < text_colour.lightness() + 60;
     QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
     // Lines drawn wider than one pixel: the ADC2 line's column is at least two pixels thick.
-    const QColor adc2 = HistoryChartWidget::lineColour(Series::Adc2, chart->palette());
+    const QColor adc2 = ChartStyle(chart->palette()).lineColour(Series::Adc2);
     int thick = 0;
     for (int x = 100; x < image.width() - 100; x += 7) {
         int run = 0;
@@ -262,14 +266,14 @@ void TestHistoryChart::mouseMovesOnlyItsMarker() {
     HistoryChartWidget *chart = shown.chart();
     QTest::qWait(50);
     const QImage before = chart->grab().toImage();
-    const int renders = chart->renders();
+    const int renders = shown.probe->draws();
     // The mouse over the chart, as the window system moves it: the values' box appears, the
     // chart itself is not drawn again.
     for (int x = 100; x <= 300; x += 50) {
         QTest::mouseMove(window.windowHandle(), chart->mapTo(&window, QPoint(x, 120)));
         QTest::qWait(20);
     }
-    QCOMPARE(chart->renders(), renders);
+    QCOMPARE(shown.probe->draws(), renders);
     QVERIFY(chart->grab().toImage() != before);
 }
 
@@ -284,10 +288,10 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
         fill(shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; });
         chart->showNewTicks();
         chart->repaint();
-        return chart->renders();
+        return shown.probe->draws();
     };
     chart->repaint();
-    const int before = chart->renders();
+    const int before = shown.probe->draws();
     QCOMPARE(rendersAfter(200, false), before);
     QCOMPARE(rendersAfter(200, false), before);
     // A new value beyond the newest column's, a silent tick, and the next answer each show.

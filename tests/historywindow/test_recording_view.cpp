@@ -5,6 +5,7 @@
 // same times, their lanes drawn, a file that is no recording refused with the line named.
 #include "chartpicture.h"
 #include "chartpixels.h"
+#include "chartprobe.h"
 #include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
@@ -180,6 +181,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     auto *opened = dynamic_cast<RecordingWindow *>(history->opener()->windows().front());
     QVERIFY(opened);
     QVERIFY(QTest::qWaitForWindowExposed(opened));
+    const ChartProbe *probe = ChartProbe::addTo(opened->chart());
     QCOMPARE(opened->windowTitle(), QStringLiteral("Aufzeichnung – Gruppe1.csv"));
 
     // The same readings at the same times: the wall clock, and the session's clock less the
@@ -194,7 +196,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
         QCOMPARE(got.wallMs, want.wallMs);
         QCOMPARE(got.sessionMs + origin, want.sessionMs);
         for (Lane lane : {Lane::Adc2, Lane::Adc3, Lane::Freq})
-            QCOMPARE(laneValue(got, lane), laneValue(want, lane));
+            QCOMPARE(seriesValue(got, lane), seriesValue(want, lane));
         QCOMPARE(got.pwmSetting(), want.pwmSetting());
         QCOMPARE(got.sensitivity, want.sensitivity);
         QCOMPARE(got.arrived, want.arrived);
@@ -205,9 +207,9 @@ void TestRecordingView::aRecordingOpenedAgain() {
     const TimeRange view = opened->chart()->view().visibleRange();
     QCOMPARE(view.fromMs, store.ticks().front().sessionMs);
     const QImage image = opened->chart()->grab().toImage();
-    const QRectF plot = opened->chart()->plotRect();
+    const QRectF plot = probe->plot();
     for (int lane = 0; lane < 3; ++lane) {
-        const int columns = colouredColumns(image, HistoryChartWidget::laneRect(plot, lane));
+        const int columns = colouredColumns(image, probe->lane(lane));
         QVERIFY2(columns > plot.width() * 0.7,
                  qPrintable(QStringLiteral("lane %1: %2 columns of %3")
                                 .arg(lane)
