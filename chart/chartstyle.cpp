@@ -2,6 +2,7 @@
 #include "chartstyle.h"
 
 #include <QPainter>
+#include <QPen>
 
 namespace {
 
@@ -11,6 +12,13 @@ ChartStyle::Colours coloursOn(const QColor &background) {
                 QColor(255, 190, 40), QColor(220, 140, 255)};
     return {QColor(0, 80, 210), QColor(210, 0, 0), QColor(0, 130, 50), QColor(225, 120, 0),
             QColor(130, 0, 170)};
+}
+
+QPen linePen(const QColor &colour, double width, Qt::PenStyle style) {
+    QPen p(colour, width, style);
+    if (style == Qt::DashLine)
+        p.setDashPattern({6, 4}); // in line widths; a 1 px line gets 6 px dashes
+    return p;
 }
 
 } // namespace
@@ -40,16 +48,9 @@ QColor ChartStyle::lineColour(Series series) const {
     return colours.pwm;
 }
 
-QPen ChartStyle::pen(const QColor &colour, Qt::PenStyle style) const {
-    QPen p(colour, lineWidth, style);
-    if (style == Qt::DashLine)
-        p.setDashPattern({6, 4}); // in line widths; a 1 px line gets 6 px dashes
-    return p;
-}
-
 void ChartStyle::drawLines(QPainter &p, const std::vector<Polyline> &lines, const QColor &colour,
                            Qt::PenStyle style) const {
-    p.setPen(pen(colour, style));
+    p.setPen(linePen(colour, lineWidth, style));
     for (const Polyline &line : lines) {
         if (line.size() == 1)
             p.drawEllipse(line.front(), 1.5, 1.5); // a lone reading between gaps

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QPalette>
-#include <QPen>
 
 #include <vector>
 
@@ -26,8 +25,8 @@ struct ChartStyle {
 
     // A series' line colour.
     QColor lineColour(Series series) const;
-    QPen pen(const QColor &colour, Qt::PenStyle style = Qt::SolidLine) const;
-    // Each line with `pen`; a lone reading between gaps as a dot.
+    // Each line in the style's width, `style` dashes 6 widths long; a lone reading between gaps
+    // as a dot.
     void drawLines(QPainter &p, const std::vector<Polyline> &lines, const QColor &colour,
                    Qt::PenStyle style = Qt::SolidLine) const;
 
