@@ -17,7 +17,7 @@ void GapBandLayer::draw(QPainter &p, const ChartFrame &frame) {
                           QPointF(std::min(g.toX, plot.right()) + 1, plot.bottom()));
         if (band.width() <= 0)
             continue;
-        if (m_part == Part::Bands) {
+        if (m_pass == Pass::Bands) {
             p.fillRect(band, frame.style.gap);
             continue;
         }

@@ -8,10 +8,10 @@
 // their own over the lanes' frames.
 class GapBandLayer : public ChartLayer {
 public:
-    enum class Part { Bands, Labels };
-    explicit GapBandLayer(Part part) : m_part(part) {}
+    enum class Pass { Bands, Labels };
+    explicit GapBandLayer(Pass pass) : m_pass(pass) {}
     void draw(QPainter &p, const ChartFrame &frame) override;
 
 private:
-    Part m_part = Part::Bands;
+    Pass m_pass = Pass::Bands;
 };

@@ -18,12 +18,12 @@
 HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_view(store), m_layers(m_view), m_hover(m_view) {
     m_layers.add(std::make_unique<TimeGridLayer>());
-    m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Part::Bands));
+    m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Bands));
     m_layers.add(std::make_unique<LaneScaleLayer>());
-    m_layers.add(std::make_unique<SensitivityMarkLayer>());
+    m_layers.add(std::make_unique<SensitivityMarkLayer>()); // under the line they mark
     m_layers.add(std::make_unique<LaneLineLayer>());
     // Over the lanes' frames.
-    m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Part::Labels));
+    m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Labels));
     m_layers.add(std::make_unique<NowLineLayer>());
     connect(&m_view, &ChartView::changed, this, [this] {
         invalidate();

@@ -4,7 +4,6 @@
 #include "charthover.h"
 #include "chartlayers.h"
 #include "chartview.h"
-#include "historychart.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -30,6 +29,7 @@ public:
     void showNewTicks();
 
 signals:
+    // The span shown or the session behind it changed (a scroll, a zoom, new ticks).
     void viewChanged();
 
 protected:
