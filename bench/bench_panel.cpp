@@ -281,7 +281,7 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
         QTest::qWaitForWindowExposed(window);
         const double p0 = steadyMs();
         for (int i = 0; i < 20; ++i) { // each drawn in full, not from the kept picture
-            window->chart()->setSpanMs(window->chart()->spanMs());
+            window->chart()->view().setSpanMs(window->chart()->view().spanMs());
             window->chart()->repaint();
         }
         paintMs = (steadyMs() - p0) / 20;
@@ -379,7 +379,7 @@ void longSession(const char *name, std::int64_t ticks, bool window, std::chrono:
         std::vector<double> paint, hover;
         for (int i = 0; i < 20; ++i) {
             const double p0 = steadyMs();
-            chart->setSpanMs(0); // drawn again in full, as a tick that shows makes it
+            chart->view().setSpanMs(0); // drawn again in full, as a tick that shows makes it
             chart->repaint();
             paint.push_back(steadyMs() - p0);
         }
