@@ -4,6 +4,7 @@
 // Berlin's time zone, must give the very bytes the panel has always written (their SHA-256,
 // taken from the Qt-formatted rows before the rows were written by hand). And rows of random
 // ticks in zones of every kind, each as Qt's own clock and number formatting write them.
+#include "csvrowformat.h"
 #include "historycsv.h"
 #include "historysaving.h"
 #include "historystore.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -202,16 +204,26 @@ void TestRecordingBytes::rowsAsQtWritesThem() {
         QSKIP("no such zone here");
     Readings readings;
     QRandomGenerator random(0x7131);
-    // Random instants from 1970 to 2100, and the hours around each of the zone's changes
-    // from 2020 to 2030.
+    // Random instants from 1970 to 2100, and the moments around each of the zone's changes
+    // from 2020 to 2030, in the order of time; then the clock set back across each change.
     std::vector<std::int64_t> instants;
     for (int i = 0; i < 20000; ++i)
         instants.push_back(std::int64_t(random.bounded(4'102'444'800.0) * 1000));
+    std::vector<std::int64_t> changes;
     for (const QTimeZone::OffsetData &change :
          tz.transitions(QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()),
                         QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc())))
-        for (std::int64_t d = -3'600'000; d <= 3'600'000; d += 599'999)
-            instants.push_back(change.atUtc.toMSecsSinceEpoch() + d);
+        changes.push_back(change.atUtc.toMSecsSinceEpoch());
+    for (std::int64_t at : changes)
+        for (std::int64_t d : {-3'600'000, -1'000, -1, 0, 1, 999, 1'000, 3'600'000})
+            instants.push_back(at + d);
+    std::sort(instants.begin(), instants.end());
+    for (std::int64_t at : changes)
+        instants.insert(instants.end(), {at, at - 1, at + 1});
+    // Each row alone, and through one format that keeps the zone's offset from one change to
+    // the next.
+    constexpr std::int64_t kOrigin = 777;
+    CsvRowFormat format(kOrigin, tz);
     for (std::int64_t ms : instants) {
         HistoryTick t;
         t.wallMs = ms;
@@ -219,11 +231,15 @@ void TestRecordingBytes::rowsAsQtWritesThem() {
         readings.fill(t);
         const std::int64_t origin = std::int64_t(random.bounded(1e12));
         const QByteArray want = qtRow(t, origin, tz);
-        if (historycsv::row(t, origin, tz) != want)
+        const QByteArray got = historycsv::row(t, origin, tz);
+        QByteArray kept;
+        format.append(t, kept);
+        const QByteArray wantKept = qtRow(t, kOrigin, tz);
+        if (got != want || kept != wantKept)
             QFAIL(qPrintable(QStringLiteral("at %1 ms: %2 instead of %3")
                                  .arg(ms)
-                                 .arg(QString::fromUtf8(historycsv::row(t, origin, tz)),
-                                      QString::fromUtf8(want))));
+                                 .arg(QString::fromUtf8(got != want ? got : kept).trimmed(),
+                                      QString::fromUtf8(got != want ? want : wantKept).trimmed())));
     }
 }
 
