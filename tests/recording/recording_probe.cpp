@@ -24,12 +24,14 @@ int main(int argc, char *argv[]) {
     const int rows = std::atoi(argv[2]);
     const int period = std::atoi(argv[3]);
     BackgroundRecording recording;
-    QString error;
-    if (!recording.start(path, 0, &error)) {
-        std::printf("failed: %s\n", qPrintable(error));
-        return 1;
-    }
     int status = 0;
+    QObject::connect(&recording, &BackgroundRecording::notStarted, &app,
+                     [&](const QString &reason) {
+                         std::printf("failed: %s\n", qPrintable(reason));
+                         status = 1;
+                         app.quit();
+                     });
+    recording.start(path, 0);
     QObject::connect(&recording, &BackgroundRecording::failed, &app, [&](const QString &reason) {
         std::printf("failed: %s\n", qPrintable(reason));
         status = 2;

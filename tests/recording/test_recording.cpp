@@ -235,8 +235,7 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     StalledDisk disk;
     QVERIFY(disk.ready());
     BackgroundRecording rec;
-    QString error;
-    QVERIFY2(rec.start(disk.path(), 0, &error), qPrintable(error));
+    rec.start(disk.path(), 0);
     const int queued = fillUntilStalled([&](const HistoryTick &t) { rec.append(t); }, disk, 0);
     QVERIFY2(disk.full(), "the writer never waited");
     {
@@ -247,7 +246,7 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     // A new recording onto another disk goes on meanwhile.
     QTemporaryDir dir;
     const QString other = dir.filePath(QStringLiteral("b.csv"));
-    QVERIFY2(rec.start(other, 0, &error), qPrintable(error));
+    rec.start(other, 0);
     for (int i = 0; i < 3; ++i)
         rec.append(sessionTick(i));
     std::vector<BackgroundRecording::Unwritten> left;
@@ -272,7 +271,8 @@ void TestRecording::fullQueueEndsIt() {
     BackgroundRecording rec(nullptr, kLimit);
     QStringList reasons;
     QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
-    QVERIFY(rec.start(disk.path(), 0, nullptr));
+    rec.start(disk.path(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return rec.opened(); }, 5000));
     int appended = 0;
     while (reasons.isEmpty() && appended < 20000) {
         rec.append(sessionTick(appended++));
@@ -328,6 +328,9 @@ void TestRecording::savingOntoTheRecordingIsRefused() {
         history.recordTick(sessionTick(i));
     QVERIFY(history.startRecording(path));
     history.recordTick(sessionTick(3));
+    // Open, with a row in it: the recording knows its file now.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return contents(path) == historycsv::fileStart() + rows(3, 4); }, 5000));
     QVERIFY(QFile::link(path, link));
     history.openHistory();
     for (const QString &target : {path, link}) {
