@@ -8,16 +8,16 @@
 namespace {
 
 QString reasonOf(const QFile &file) {
+    using recordingtarget::WriteFailure;
     switch (file.error()) {
     case QFileDevice::ResourceError:
-        return QStringLiteral("Der Datenträger ist voll (%1).").arg(file.errorString());
+        return writeFailureText(WriteFailure::Full, file.errorString());
     case QFileDevice::PermissionsError:
-        return QStringLiteral("Keine Berechtigung, die Datei zu schreiben (%1).")
-            .arg(file.errorString());
+        return writeFailureText(WriteFailure::Permission, file.errorString());
     default:
         break;
     }
-    return QStringLiteral("Die Datei lässt sich nicht schreiben (%1).").arg(file.errorString());
+    return writeFailureText(WriteFailure::Other, file.errorString());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "historywindow.h"
 #include "ordinaryuser.h"
 #include "recording.h"
+#include "recordingbadge.h"
 #include "stderrcapture.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +40,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray rows(int from, int to) {
+QByteArray rows(int from, int to, std::int64_t originMs = 0) {
     QByteArray bytes;
     for (int i = from; i < to; ++i)
-        bytes += historycsv::row(sessionTick(i), 0);
+        bytes += historycsv::row(sessionTick(i), originMs);
     return bytes;
 }
 
@@ -95,6 +97,11 @@ public:
             ::close(m_reader);
     }
     bool ready() const { return m_reader >= 0; }
+    // The disk is gone: whatever waits to be written fails.
+    void vanish() {
+        ::close(m_reader);
+        m_reader = -1;
+    }
     QString path() const { return m_path; }
     // The writer waits: the pipe's buffer (64 KiB) holds all it takes, short of a row, since
     // a row's write waits until it fits whole.
@@ -150,6 +157,9 @@ private slots:
     void replacedNameEndsIt();
     void anotherProgramIsRefused();
     void endingNeverWaitsForAStalledDisk();
+    void startNeverWaitsForTheFile_data();
+    void startNeverWaitsForTheFile();
+    void failedWriterCountsTheRowsLeft();
     void fullQueueEndsIt();
     void closingLeavesAStalledDiskBehind();
     void savingOntoTheRecordingIsRefused();
@@ -264,6 +274,114 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     QVERIFY(rec.finish(5s).empty());
 }
 
+// A file that does not open (a FIFO nobody reads, as a share that hangs) or takes nothing (a
+// full pipe): the start returns at once, ticks go on and wait in the queue, the badge says
+// that the disk is waited for, and the close is bounded. Every row arrives once the disk
+// answers.
+void TestRecording::startNeverWaitsForTheFile_data() {
+    QTest::addColumn<bool>("full"); // a reader that reads nothing, else none at all
+    QTest::newRow("a FIFO without a reader") << false;
+    QTest::newRow("a FIFO with a full pipe") << true;
+}
+
+void TestRecording::startNeverWaitsForTheFile() {
+    QFETCH(bool, full);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("verlauf.csv"));
+    const QByteArray fifo = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    int reader = -1;
+    QByteArray before; // what fills the pipe
+    if (full) {
+        reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        const int filler = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0 && filler >= 0);
+        const QByteArray block(4096, 'x');
+        while (::write(filler, block.constData(), std::size_t(block.size())) > 0)
+            before += block;
+        ::close(filler);
+    }
+    QWidget panel;
+    HistoryController history(&panel);
+    history.openHistory();
+    auto *badge = history.window()->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
+    QVERIFY(badge);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { history.recordTick(sessionTick(ticks++)); });
+    {
+        const Watchdog bound("startRecording() waits for its file", 10s);
+        QVERIFY(history.startRecording(path));
+    }
+    ticker.start(50ms);
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return badge->text().contains(QStringLiteral("wartet auf den Datenträger…")); },
+            10000),
+        qPrintable(badge->text()));
+    QVERIFY2(ticks >= 20, qPrintable(QStringLiteral("%1 ticks while the file waited").arg(ticks)));
+    QVERIFY(history.recording());
+    ticker.stop();
+    QString said;
+    {
+        const Watchdog bound("closing waits for a file that does not open", 20s);
+        StderrCapture err;
+        history.shutDown();
+        said = QString::fromLocal8Bit(err.finish());
+    }
+    QVERIFY2(said.contains(QStringLiteral("tiny13-panel: %1 Zeilen der Aufzeichnung in „%2“ "
+                                          "ließen sich nicht mehr schreiben")
+                               .arg(ticks)
+                               .arg(path)),
+             qPrintable(said));
+    // The disk answers: the rows left behind are written all the same.
+    if (!full)
+        reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    QByteArray got;
+    char buffer[65536];
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (;;) {
+                const ssize_t n = ::read(reader, buffer, sizeof buffer);
+                if (n > 0)
+                    got.append(buffer, n);
+                else
+                    return n == 0 && !got.isEmpty(); // the end, once the writer has closed
+            }
+        },
+        20000));
+    ::close(reader);
+    // Seconds from the start, on the session's clock: the first tick's tell the start.
+    const QByteArray first = got.mid(before.size() + historycsv::fileStart().size());
+    const double seconds = first.split(';').value(1).replace('"', "").replace(',', '.').toDouble();
+    const auto origin = std::int64_t(std::llround(-seconds * 1000));
+    QCOMPARE(got, before + historycsv::fileStart() + rows(0, ticks, origin));
+}
+
+// The disk goes while rows wait for it: the message counts those that are not in the file.
+void TestRecording::failedWriterCountsTheRowsLeft() {
+    StalledDisk disk;
+    QVERIFY(disk.ready());
+    BackgroundRecording rec;
+    QStringList reasons;
+    QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
+    rec.start(disk.path(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return rec.opened(); }, 5000));
+    const int appended = fillUntilStalled([&](const HistoryTick &t) { rec.append(t); }, disk, 0);
+    QVERIFY(disk.full());
+    disk.vanish();
+    QVERIFY(QTest::qWaitFor([&] { return !reasons.isEmpty(); }, 5000));
+    const QString reason = reasons.first();
+    const QString counted =
+        reason.section(QStringLiteral(" Zeilen, die noch"), 0, 0).section(' ', -1);
+    const int left = int(appended - rec.rowsWritten());
+    QVERIFY2(left >= 100, qPrintable(QString::number(left)));
+    QVERIFY2(counted == QString::number(left) &&
+                 reason.contains(QStringLiteral("fehlen deshalb in der Datei")),
+             qPrintable(QStringLiteral("%1 rows left, said: %2").arg(left).arg(reason)));
+}
+
 void TestRecording::fullQueueEndsIt() {
     StalledDisk disk;
     QVERIFY(disk.ready());
@@ -329,8 +447,8 @@ void TestRecording::savingOntoTheRecordingIsRefused() {
     QVERIFY(history.startRecording(path));
     history.recordTick(sessionTick(3));
     // Open, with a row in it: the recording knows its file now.
-    QVERIFY(QTest::qWaitFor(
-        [&] { return contents(path) == historycsv::fileStart() + rows(3, 4); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return contents(path) == historycsv::fileStart() + rows(3, 4); },
+                            5000));
     QVERIFY(QFile::link(path, link));
     history.openHistory();
     for (const QString &target : {path, link}) {
@@ -418,8 +536,16 @@ void TestRecording::cancelledSaveLeavesNoFile() {
     QVERIFY2(!window.saveData(path, &error), "the save ran to its end");
     QVERIFY(cancelled);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    // No file and no temporary one, or the old one as it was.
-    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    // No file and, once the worker has dropped it a moment later, no temporary one; or the old
+    // one as it was.
+    QStringList left;
+    const QStringList want = before ? QStringList{QStringLiteral("verlauf.csv")} : QStringList();
+    QTest::qWaitFor(
+        [&] {
+            left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            return left == want;
+        },
+        5000);
     if (before) {
         QCOMPARE(left, QStringList{QStringLiteral("verlauf.csv")});
         QCOMPARE(contents(path), QByteArray("alt\r\n"));
