@@ -2,6 +2,7 @@
 #include "historycontroller.h"
 
 #include "historychartwidget.h"
+#include "historysaving.h"
 #include "historywindow.h"
 #include "recordingbadge.h"
 #include "recordingopener.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -170,6 +172,8 @@ void HistoryController::showMessage(const QString &name, const QString &title,
 
 void HistoryController::shutDown() {
     m_shutDown = true;
+    const auto deadline = std::chrono::steady_clock::now() + kShutDownWait;
+    HistorySaving::cancelAll(); // its file is dropped meanwhile
     stopRecording();
     m_opener->closeAll();
     if (m_window)
@@ -185,4 +189,23 @@ void HistoryController::shutDown() {
                                   .arg(u.rows)
                                   .arg(QDir::toNativeSeparators(u.path))),
                    stderr);
+    const auto rest = std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now()));
+    for (const HistorySaving::Unfinished &u : HistorySaving::finishAll(rest)) {
+        const QString path = QDir::toNativeSeparators(u.path);
+        std::fputs(
+            qPrintable(u.temporary.isEmpty()
+                           ? QStringLiteral("tiny13-panel: Die Daten wurden nicht in „%1“ "
+                                            "gespeichert: das Panel wurde beim Speichern "
+                                            "geschlossen. Eine ältere Datei dort bleibt, wie sie "
+                                            "war.\n")
+                                 .arg(path)
+                           : QStringLiteral("tiny13-panel: Die Daten ließen sich nicht mehr in "
+                                            "„%1“ speichern: der Datenträger antwortet nicht. "
+                                            "Eine ältere Datei dort bleibt, wie sie war; die "
+                                            "angefangene „%2“ bleibt liegen.\n")
+                                 .arg(path, QDir::toNativeSeparators(u.temporary))),
+            stderr);
+    }
 }

@@ -188,25 +188,47 @@ void HistorySaving::run(std::shared_ptr<Worker> worker) {
     worker->temporary.clear();
     worker->done = true;
     worker->finished.notify_all();
+    // One the close cancelled stays until finishAll() has said so.
+    const bool toBeReported = worker->cancelledByClose;
     lock.unlock();
-    const std::lock_guard registered(Worker::registryMutex());
-    std::erase(Worker::registry(), worker);
+    if (!toBeReported) {
+        const std::lock_guard registered(Worker::registryMutex());
+        std::erase(Worker::registry(), worker);
+    }
 }
 
-std::vector<HistorySaving::Unfinished> HistorySaving::finishAll(std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+void HistorySaving::cancelAll() {
     std::vector<std::shared_ptr<Worker>> workers;
     {
         const std::lock_guard lock(Worker::registryMutex());
         workers = Worker::registry();
     }
     for (const std::shared_ptr<Worker> &worker : workers) {
-        const std::lock_guard lock(worker->mutex);
-        if (!worker->cancelled && !worker->renaming) {
-            worker->cancelled = true;
+        HistorySaving *owner = nullptr;
+        {
+            const std::lock_guard lock(worker->mutex);
+            if (worker->cancelled || worker->renaming || worker->done)
+                continue;
             worker->cancelledByClose = true;
-            worker->wake.notify_one();
+            owner = worker->owner;
+            if (!owner) {
+                worker->cancelled = true;
+                worker->wake.notify_one();
+            }
         }
+        // Its owner hears of it as of any cancel (on this thread, the one it lives on).
+        if (owner)
+            owner->cancel();
+    }
+}
+
+std::vector<HistorySaving::Unfinished> HistorySaving::finishAll(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    cancelAll();
+    std::vector<std::shared_ptr<Worker>> workers;
+    {
+        const std::lock_guard lock(Worker::registryMutex());
+        workers = Worker::registry();
     }
     std::vector<Unfinished> left;
     for (const std::shared_ptr<Worker> &worker : workers) {
@@ -217,5 +239,10 @@ std::vector<HistorySaving::Unfinished> HistorySaving::finishAll(std::chrono::mil
             left.push_back(
                 {worker->path, finished ? QString() : worker->temporary, worker->cancelledByClose});
     }
+    const std::lock_guard lock(Worker::registryMutex());
+    std::erase_if(Worker::registry(), [](const std::shared_ptr<Worker> &worker) {
+        const std::lock_guard finished(worker->mutex);
+        return worker->done;
+    });
     return left;
 }

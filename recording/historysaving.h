@@ -46,8 +46,11 @@ public:
         QString temporary;       // left on the disk, which did not answer in time; else empty
         bool wasRunning = false; // cancelled by the close, not by the user before
     };
-    // Cancels every save of this program that is still running and waits up to `wait` for their
-    // workers, also those cancelled before whose disk still does not answer; what is left.
+    // Cancels every save of this program that is still running, at once (on the thread they
+    // were started on).
+    static void cancelAll();
+    // Cancels them and waits up to `wait` for their workers, also those cancelled before whose
+    // disk still does not answer; what is left.
     static std::vector<Unfinished> finishAll(std::chrono::milliseconds wait);
 
 signals:

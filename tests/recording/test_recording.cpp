@@ -14,6 +14,7 @@
 #include "stderrcapture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
@@ -34,9 +35,51 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+
+// A disk whose flush hangs, as a USB stick's does once its cache is full or a network share's
+// when the server is gone: fsync() and fdatasync() of a file in the stalled folder wait until
+// the disk answers again. This program's own, in place of the system's: every other file's
+// sync goes straight to the kernel.
+namespace stalledsync {
+
+std::mutex mutex;
+std::condition_variable answered;
+QByteArray folder; // empty: every disk answers
+int waiting = 0;   // syncs that wait now
+
+bool stalls(int fd) {
+    char link[4096];
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(proc.constData(), link, sizeof link - 1);
+    const std::lock_guard lock(mutex);
+    return n > 0 && !folder.isEmpty() && QByteArray(link, n).startsWith(folder + '/');
+}
+
+void waitIfStalled(int fd) {
+    if (!stalls(fd))
+        return;
+    std::unique_lock lock(mutex);
+    ++waiting;
+    answered.wait(lock, [] { return folder.isEmpty(); });
+    --waiting;
+}
+
+} // namespace stalledsync
+
+extern "C" int fsync(int fd) {
+    stalledsync::waitIfStalled(fd);
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd) {
+    stalledsync::waitIfStalled(fd);
+    return int(::syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -133,6 +176,34 @@ private:
     int m_reader = -1;
 };
 
+// The folder of a StalledSync: while it lives, every sync of a file in it waits, until
+// answer().
+class StalledFolder {
+public:
+    StalledFolder() {
+        const std::lock_guard lock(stalledsync::mutex);
+        stalledsync::folder = QFile::encodeName(QDir(m_dir.path()).canonicalPath());
+    }
+    ~StalledFolder() { answer(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    bool waiting() const {
+        const std::lock_guard lock(stalledsync::mutex);
+        return stalledsync::waiting > 0;
+    }
+    void answer() {
+        {
+            const std::lock_guard lock(stalledsync::mutex);
+            stalledsync::folder.clear();
+        }
+        stalledsync::answered.notify_all();
+    }
+    QStringList files() const { return QDir(path()).entryList(QDir::Files | QDir::Hidden); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
 // Appends ticks from `from` until the writer waits for the stalled disk, and a hundred more
 // behind it; the next tick's index.
 int fillUntilStalled(const std::function<void(const HistoryTick &)> &append, StalledDisk &disk,
@@ -166,6 +237,10 @@ private slots:
     void savingRunsBesideTheTicks();
     void cancelledSaveLeavesNoFile_data();
     void cancelledSaveLeavesNoFile();
+    void savingOntoWhatIsNoFile_data();
+    void savingOntoWhatIsNoFile();
+    void cancellingASaveOnAStalledDisk();
+    void closingWhileASaveWaitsForTheDisk();
 };
 
 // What sync tools, editors and a careless hand do to a file being written.
@@ -552,6 +627,149 @@ void TestRecording::cancelledSaveLeavesNoFile() {
     } else {
         QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     }
+}
+
+// A name that leads to no regular file is refused at once, without opening it (a FIFO's open
+// would wait for a reader), and it stays what it was. (A device: /dev/null, or as root a node of
+// its own, so the system's is never at stake.)
+void TestRecording::savingOntoWhatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "benannte Pipe";
+    QTest::newRow("a device") << "device"
+                              << "ein Gerät";
+    QTest::newRow("a folder") << "folder"
+                              << "ein Ordner";
+}
+
+void TestRecording::savingOntoWhatIsNoFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("verlauf.csv"));
+    const QByteArray name = QFile::encodeName(path);
+    mode_t type = S_IFDIR;
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        type = S_IFIFO;
+    } else if (kind == "device") {
+        type = S_IFCHR;
+        if (::geteuid() == 0)
+            QCOMPARE(::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        else
+            path = QStringLiteral("/dev/null");
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    HistoryStore store;
+    for (int i = 0; i < 100; ++i)
+        store.append(sessionTick(i));
+    HistoryWindow window(store);
+    QString error;
+    {
+        const Watchdog bound("Daten speichern… waits for what is no file", 10s);
+        QVERIFY2(!window.saveData(path, &error), "saved onto what is no regular file");
+    }
+    QVERIFY2(error.contains(reason) && error.contains(QStringLiteral("anderen Namen")),
+             qPrintable(error));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & S_IFMT, type);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             kind == "device" && path.startsWith("/dev/") ? QStringList()
+                                                          : QStringList{"verlauf.csv"});
+}
+
+// "Abbrechen" while the new file's flush waits for a stalled disk: the save returns at once, the
+// older file stays as it was, and the temporary file goes once the disk answers.
+void TestRecording::cancellingASaveOnAStalledDisk() {
+    StalledFolder disk;
+    const QString path = disk.filePath(QStringLiteral("verlauf.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt\r\n");
+    }
+    HistoryStore store;
+    for (int i = 0; i < 1000; ++i)
+        store.append(sessionTick(i));
+    HistoryWindow window(store);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *progress = window.findChild<QProgressDialog *>(QStringLiteral("savingData"));
+        if (!progress || !disk.waiting())
+            return;
+        user.stop();
+        for (QPushButton *b : progress->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Abbrechen"))
+                b->click();
+    });
+    user.start(1ms);
+    QString error = QStringLiteral("unset");
+    bool saved = true;
+    {
+        const Watchdog bound("\"Abbrechen\" waits for a stalled disk", 10s);
+        saved = window.saveData(path, &error);
+    }
+    QVERIFY2(!saved && error.isEmpty(), qPrintable(error));
+    QVERIFY(disk.waiting());
+    QCOMPARE(contents(path), QByteArray("alt\r\n"));
+    // The half-written file waits with its disk, and goes when it answers.
+    QCOMPARE(disk.files().size(), 2);
+    disk.answer();
+    QVERIFY2(QTest::qWaitFor([&] { return disk.files() == QStringList{"verlauf.csv"}; }, 5000),
+             qPrintable(disk.files().join(' ')));
+    QCOMPARE(contents(path), QByteArray("alt\r\n"));
+}
+
+// The panel closes while a save waits for its disk: the close is bounded, and standard error
+// says what was not saved and which half-written file is left.
+void TestRecording::closingWhileASaveWaitsForTheDisk() {
+    const Watchdog whole("a save keeps the panel from closing", 30s);
+    StalledFolder disk;
+    const QString path = disk.filePath(QStringLiteral("verlauf.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt\r\n");
+    }
+    QWidget panel;
+    HistoryController history(&panel);
+    for (int i = 0; i < 1000; ++i)
+        history.recordTick(sessionTick(i));
+    history.openHistory();
+    QString said;
+    QElapsedTimer closing;
+    qint64 closedAfter = -1;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!disk.waiting())
+            return;
+        user.stop();
+        StderrCapture err;
+        closing.start();
+        history.shutDown();
+        closedAfter = closing.elapsed();
+        said = QString::fromLocal8Bit(err.finish());
+    });
+    user.start(1ms);
+    QString error = QStringLiteral("unset");
+    QVERIFY(!history.window()->saveData(path, &error));
+    QVERIFY2(closedAfter >= 0 && closedAfter < 10'000, qPrintable(QString::number(closedAfter)));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList files = disk.files();
+    QCOMPARE(files.size(), 2);
+    const QString temporary = disk.filePath(files[0] == "verlauf.csv" ? files[1] : files[0]);
+    QVERIFY2(said.contains(QStringLiteral("Die Daten ließen sich nicht mehr in „%1“ speichern: "
+                                          "der Datenträger antwortet nicht")
+                               .arg(path)) &&
+                 said.contains(temporary),
+             qPrintable(said));
+    QCOMPARE(contents(path), QByteArray("alt\r\n"));
+    disk.answer();
+    QVERIFY(QTest::qWaitFor([&] { return disk.files() == QStringList{"verlauf.csv"}; }, 5000));
 }
 
 QTEST_MAIN(TestRecording)
