@@ -38,14 +38,15 @@ struct HistorySaving::Worker {
     FormatMaker makeFormat;
     std::int64_t originMs = 0;
 
-    // Every save's worker that has not finished, for the program's end.
+    // Every save's worker that has not finished, for the program's end. Never destroyed: a
+    // worker whose disk answers only as the program exits still finds them.
     static std::mutex &registryMutex() {
-        static std::mutex mutex;
-        return mutex;
+        static auto *mutex = new std::mutex;
+        return *mutex;
     }
     static std::vector<std::shared_ptr<Worker>> &registry() {
-        static std::vector<std::shared_ptr<Worker>> workers;
-        return workers;
+        static auto *workers = new std::vector<std::shared_ptr<Worker>>;
+        return *workers;
     }
 };
 
