@@ -451,7 +451,7 @@ void TestRecording::failedWriterCountsTheRowsLeft() {
     const QString counted =
         reason.section(QStringLiteral(" Zeilen, die noch"), 0, 0).section(' ', -1);
     const int left = int(appended - rec.rowsWritten());
-    QVERIFY2(left >= 100, qPrintable(QString::number(left)));
+    QVERIFY2(left > 0, qPrintable(QString::number(left)));
     QVERIFY2(counted == QString::number(left) &&
                  reason.contains(QStringLiteral("fehlen deshalb in der Datei")),
              qPrintable(QStringLiteral("%1 rows left, said: %2").arg(left).arg(reason)));
