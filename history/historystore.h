@@ -4,6 +4,7 @@
 // The history's model: the store of every tick of the session.
 
 #include "historytick.h"
+#include "notelist.h"
 #include "tickpyramid.h"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 #include <vector>
 
 // The ticks of a session in the order they ran, their times never decreasing, with their
-// summary beside them for views of many ticks a pixel.
+// summary beside them for views of many ticks a pixel, and the notes set during it.
 class HistoryStore {
 public:
     void append(const HistoryTick &tick);
@@ -24,8 +25,12 @@ public:
     // The tick nearest to `sessionMs`, if any.
     std::optional<std::size_t> nearest(std::int64_t sessionMs) const;
     const TickPyramid &pyramid() const { return m_pyramid; }
+    const NoteList &notes() const { return m_notes; }
+    // False when the note's text is empty once cleaned (see NoteList).
+    bool addNote(Note note) { return m_notes.add(std::move(note)); }
 
 private:
     std::vector<HistoryTick> m_ticks;
     TickPyramid m_pyramid;
+    NoteList m_notes;
 };

@@ -2,6 +2,7 @@
 #include "backgroundrecording.h"
 
 #include "recording.h"
+#include "rownotes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,9 @@ struct BackgroundRecording::Writer {
     std::condition_variable wake;     // a row queued, or the end
     std::condition_variable finished; // `done` became true
     std::deque<HistoryTick> queue;
-    BackgroundRecording *owner = nullptr; // told of a failure; none once the recording ended
+    RowNotes notes;                         // for the rows still to be written
+    BackgroundRecording *owner = nullptr;   // told of a failure; none once the recording ended
+    BackgroundRecording *counter = nullptr; // told of each row written, until it goes
     bool ending = false;
     bool opened = false;  // the file is open, its column names written
     bool writing = false; // a row taken from the queue is on its way to the disk
@@ -65,6 +68,10 @@ BackgroundRecording::BackgroundRecording(QObject *parent, std::size_t queueLimit
 
 BackgroundRecording::~BackgroundRecording() {
     stop();
+    for (const std::shared_ptr<Writer> &writer : m_retired) {
+        const std::lock_guard lock(writer->mutex);
+        writer->counter = nullptr;
+    }
 }
 
 void BackgroundRecording::start(const QString &path, std::int64_t originMs) {
@@ -73,6 +80,7 @@ void BackgroundRecording::start(const QString &path, std::int64_t originMs) {
     writer->path = path;
     writer->originMs = originMs;
     writer->owner = this;
+    writer->counter = this;
     m_path = path;
     m_writer = writer;
     m_last = writer;
@@ -82,6 +90,21 @@ void BackgroundRecording::start(const QString &path, std::int64_t originMs) {
 }
 
 void BackgroundRecording::append(const HistoryTick &tick) {
+    if (!m_writer)
+        return;
+    if (m_holdFromMs) {
+        const std::int64_t waited = tick.sessionMs - *m_holdFromMs;
+        if (waited >= std::chrono::milliseconds(kNoteWait).count()) {
+            releaseRows(); // the note comes too late for its row: the next one takes it
+        } else if (waited >= 0) {
+            m_held.push_back(tick);
+            return;
+        }
+    }
+    queue(tick);
+}
+
+void BackgroundRecording::queue(const HistoryTick &tick) {
     if (!m_writer)
         return;
     std::size_t waiting = 0;
@@ -101,13 +124,39 @@ void BackgroundRecording::append(const HistoryTick &tick) {
                     .arg(waiting));
 }
 
+void BackgroundRecording::addNote(const Note &note) {
+    if (!m_writer || note.sessionMs < m_writer->originMs)
+        return;
+    const std::lock_guard lock(m_writer->mutex);
+    m_writer->notes.add(note);
+}
+
+void BackgroundRecording::holdRowsFor(std::int64_t sessionMs) {
+    if (m_writer && !m_holdFromMs)
+        m_holdFromMs = sessionMs;
+}
+
+void BackgroundRecording::releaseRows() {
+    m_holdFromMs.reset();
+    const std::vector<HistoryTick> held = std::move(m_held);
+    m_held.clear();
+    for (const HistoryTick &tick : held)
+        queue(tick);
+}
+
 void BackgroundRecording::stop() {
     m_patience.stop();
     m_overdue = false;
-    if (!m_writer)
+    m_holdFromMs.reset();
+    if (!m_writer) {
+        m_held.clear();
         return;
+    }
     {
         const std::lock_guard lock(m_writer->mutex);
+        // The rows that waited for a note are the recording's all the same.
+        m_writer->queue.insert(m_writer->queue.end(), m_held.begin(), m_held.end());
+        m_held.clear();
         m_writer->ending = true;
         m_writer->owner = nullptr;
         m_writer->wake.notify_one();
@@ -164,8 +213,10 @@ bool BackgroundRecording::writesTo(const QString &path) const {
 void BackgroundRecording::post(Writer &writer,
                                void (BackgroundRecording::*what)(const Writer *, const QString &),
                                const QString &reason) {
-    // Posted while the writer's lock keeps `owner` alive; the event dies with it.
-    if (BackgroundRecording *owner = writer.owner) {
+    // Posted while the writer's lock keeps `owner` alive; the event dies with it. A row
+    // written goes to the counter, which outlives the recording's end.
+    if (BackgroundRecording *owner =
+            what == &BackgroundRecording::writerWrote ? writer.counter : writer.owner) {
         const Writer *which = &writer;
         QMetaObject::invokeMethod(
             owner, [owner, which, what, reason] { (owner->*what)(which, reason); },
@@ -200,9 +251,10 @@ void BackgroundRecording::run(std::shared_ptr<Writer> writer) {
             break;
         const HistoryTick tick = writer->queue.front();
         writer->queue.pop_front();
+        const QString note = writer->notes.take(tick.sessionMs);
         writer->writing = true;
         lock.unlock();
-        const bool written = writer->recording.append(tick);
+        const bool written = writer->recording.append(tick, note);
         lock.lock();
         writer->writing = false;
         if (written) {
@@ -229,7 +281,7 @@ void BackgroundRecording::run(std::shared_ptr<Writer> writer) {
 }
 
 void BackgroundRecording::writerWrote(const Writer *writer, const QString &) {
-    if (writer == m_writer.get())
+    if (writer == m_last.get())
         emit rowWritten();
 }
 

@@ -31,6 +31,8 @@ public:
     static constexpr std::size_t kQueueLimit = 16384;
     // A file not open after this long is said to wait for its disk.
     static constexpr std::chrono::seconds kOpenPatience{3};
+    // How long rows wait for a note being written, on the ticks' clock.
+    static constexpr std::chrono::seconds kNoteWait{60};
 
     explicit BackgroundRecording(QObject *parent = nullptr, std::size_t queueLimit = kQueueLimit);
     ~BackgroundRecording() override; // ends a recording; its writer finishes alone
@@ -43,6 +45,17 @@ public:
     // Ends the recording at once; the rows queued before are still written, by its writer,
     // when the disk takes them.
     void stop();
+
+    // A note for the recording: it goes into the row of the first tick at or after its moment
+    // that is still to be written (as RowNotes puts notes into rows). A note from before the
+    // recording's start is not its own.
+    void addNote(const Note &note);
+    // A note for `sessionMs` is being written: the rows of ticks from then on wait for it in
+    // memory, as for a slow disk, so that it lands in the row of its moment however long the
+    // typing takes; for kNoteWait at most, after which they go on and the note into a later row.
+    void holdRowsFor(std::int64_t sessionMs);
+    // The note is there (addNote() first) or was not set: the rows held go on to the writer.
+    void releaseRows();
 
     // Rows of a recording that could not be written in time.
     struct Unwritten {
@@ -60,7 +73,8 @@ public:
     bool waitsForDisk() const { return active() && m_overdue && !opened(); }
     // Is `path` the file being recorded now, under whatever name?
     bool writesTo(const QString &path) const;
-    // The rows of the recording started last that are on the disk.
+    // The rows of the recording started last that are on the disk; after its end too, as the
+    // rows queued before it reach the disk.
     std::int64_t rowsWritten() const;
 
 signals:
@@ -71,12 +85,15 @@ signals:
     // The file is open, or it has not opened within kOpenPatience: opened() and waitsForDisk()
     // tell which.
     void diskStateChanged();
-    // One more row is on the disk (rowsWritten() says how many).
+    // One more row of the recording started last is on the disk (rowsWritten() says how
+    // many), also once it has ended.
     void rowWritten();
 
 private:
     struct Writer;
     static void run(std::shared_ptr<Writer> writer);
+    // Queues a row for the writer; a full queue ends the recording.
+    void queue(const HistoryTick &tick);
     static void post(Writer &writer,
                      void (BackgroundRecording::*what)(const Writer *, const QString &),
                      const QString &reason);
@@ -93,4 +110,6 @@ private:
     QTimer m_patience; // from the start to kOpenPatience
     bool m_overdue = false;
     std::size_t m_queueLimit = kQueueLimit;
+    std::optional<std::int64_t> m_holdFromMs; // rows from this tick time on wait for a note
+    std::vector<HistoryTick> m_held;
 };

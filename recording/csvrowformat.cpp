@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "csvrowformat.h"
 
+#include "historycsv.h"
 #include "volttext.h"
 
 #include <QDateTime>
@@ -73,10 +74,10 @@ CsvRowFormat::CsvRowFormat(std::int64_t originMs, const QTimeZone &zone)
     : m_zone(zone), m_originMs(originMs) {}
 
 void CsvRowFormat::appendOne(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone,
-                             QByteArray &out) {
+                             QByteArray &out, const QString &note) {
     CsvRowFormat format(originMs, zone);
     format.m_keepsStretch = false;
-    format.append(tick, out);
+    format.append(tick, out, note);
 }
 
 std::int64_t CsvRowFormat::offsetMsAt(std::int64_t utcMs) {
@@ -104,11 +105,12 @@ std::int64_t CsvRowFormat::offsetMsAt(std::int64_t utcMs) {
     return m_offsetMs;
 }
 
-void CsvRowFormat::append(const HistoryTick &tick, QByteArray &out) {
-    appendRow(tick, m_zone.isValid() ? offsetMsAt(tick.wallMs) : 0, out);
+void CsvRowFormat::append(const HistoryTick &tick, QByteArray &out, const QString &note) {
+    appendRow(tick, m_zone.isValid() ? offsetMsAt(tick.wallMs) : 0, out, note);
 }
 
-void CsvRowFormat::appendRow(const HistoryTick &tick, std::int64_t offsetMs, QByteArray &out) {
+void CsvRowFormat::appendRow(const HistoryTick &tick, std::int64_t offsetMs, QByteArray &out,
+                             const QString &note) {
     Line line;
     // "dd.MM.yyyy HH:mm:ss,zzz" in the zone.
     const std::int64_t local = tick.wallMs + offsetMs;
@@ -198,6 +200,14 @@ void CsvRowFormat::appendRow(const HistoryTick &tick, std::int64_t offsetMs, QBy
         line.put("teilweise", 9);
         break;
     }
-    line.put("\r\n", 2);
+    line.put(';');
+    // Most rows have no note: their last field is empty.
+    if (note.isEmpty()) {
+        line.put("\r\n", 2);
+        out.append(line.text, qsizetype(line.end - line.text));
+        return;
+    }
     out.append(line.text, qsizetype(line.end - line.text));
+    out.append(historycsv::noteField(note));
+    out.append("\r\n", 2);
 }

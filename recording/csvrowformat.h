@@ -9,6 +9,7 @@
 #include "historystore.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QTimeZone>
 
 #include <cstdint>
@@ -21,15 +22,16 @@ public:
     explicit CsvRowFormat(std::int64_t originMs,
                           const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-    // Appends the tick's row, line end included.
-    void append(const HistoryTick &tick, QByteArray &out);
+    // Appends the tick's row with its note (none: empty), line end included.
+    void append(const HistoryTick &tick, QByteArray &out, const QString &note = {});
     // One row without keeping anything for the next: the zone's offset at that moment alone.
     static void appendOne(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone,
-                          QByteArray &out);
+                          QByteArray &out, const QString &note = {});
 
 private:
     std::int64_t offsetMsAt(std::int64_t utcMs);
-    void appendRow(const HistoryTick &tick, std::int64_t offsetMs, QByteArray &out);
+    void appendRow(const HistoryTick &tick, std::int64_t offsetMs, QByteArray &out,
+                   const QString &note);
 
     QTimeZone m_zone;
     std::int64_t m_originMs = 0;

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The session as CSV, in a recording's format (historycsv), in the system's time zone.
+// The session as CSV, in a recording's format (historycsv), in the system's time zone, its
+// notes in the rows a recording would have put them into.
 
 #include "csvrowformat.h"
+#include "rownotes.h"
 #include "saveformat.h"
 
 class CsvSaveFormat : public SaveFormat {
 public:
-    explicit CsvSaveFormat(std::int64_t originMs);
+    explicit CsvSaveFormat(const SaveSession &session);
 
     QByteArray begin() override;
     void appendRows(const HistoryTick *ticks, std::size_t count, QByteArray &out) override;
@@ -16,4 +18,6 @@ public:
 
 private:
     CsvRowFormat m_rows;
+    RowNotes m_notes;
+    std::size_t m_rowsLeft = 0;
 };

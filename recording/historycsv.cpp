@@ -28,6 +28,7 @@ enum Column {
     kFreq,
     kPwm,
     kAnswer,
+    kNote,
     kColumns
 };
 
@@ -130,7 +131,8 @@ const QStringList &columnNames() {
                                    QStringLiteral("ADC3 angezeigt (V)"),
                                    QStringLiteral("Frequenz (kHz)"),
                                    QStringLiteral("PWM"),
-                                   QStringLiteral("Antwort")};
+                                   QStringLiteral("Antwort"),
+                                   QStringLiteral("Notiz")};
     return names;
 }
 
@@ -142,25 +144,38 @@ QString columnLine() {
     return joined(columnNames());
 }
 
-QByteArray row(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone) {
+QString columnLineWithoutNotes() {
+    return joined(columnNames().mid(0, kNote));
+}
+
+QByteArray noteField(const QString &note) {
+    static const QString kFormula = QStringLiteral("'=+-@");
+    if (!note.isEmpty() && kFormula.contains(note.front()))
+        return field(QLatin1Char('\'') + note).toUtf8();
+    return field(note).toUtf8();
+}
+
+QByteArray row(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone,
+               const QString &note) {
     QByteArray text;
-    CsvRowFormat::appendOne(tick, originMs, zone, text);
+    CsvRowFormat::appendOne(tick, originMs, zone, text, note);
     return text;
 }
 
-ReadRow readRow(QStringView text, const QTimeZone &zone) {
+ReadRow readRow(QStringView text, const QTimeZone &zone, bool withNotes) {
     ReadRow read;
     const std::optional<QStringList> fields = split(text);
     if (!fields) {
         read.misfit = QStringLiteral("ein Anführungszeichen steht nicht, wo es hingehört");
         return read;
     }
-    if (fields->size() != kColumns) {
+    const int columns = withNotes ? kColumns : kNote;
+    if (fields->size() != columns) {
         read.misfit =
             QStringLiteral("%1 %2 statt %3")
                 .arg(fields->size())
                 .arg(fields->size() == 1 ? QStringLiteral("Feld") : QStringLiteral("Felder"))
-                .arg(kColumns);
+                .arg(columns);
         return read;
     }
     const QStringList &f = *fields;
@@ -218,11 +233,23 @@ ReadRow readRow(QStringView text, const QTimeZone &zone) {
         tick.pwm = static_cast<std::uint8_t>(*pwm);
     }
 
-    // What row() makes of these readings, field by field: the voltages, the answer and every
-    // spelling must be its own.
-    const QString written = QString::fromUtf8(row(tick, 0, zone)).chopped(kLineEnd.size());
+    if (withNotes) {
+        // As noteField() wrote it: an apostrophe before what would begin a formula.
+        read.note = f[kNote];
+        if (read.note.size() > 1 && read.note.front() == QLatin1Char('\''))
+            read.note.remove(0, 1);
+        if (NoteList::cleaned(read.note) != read.note) {
+            read.misfit = notA(kNote, f[kNote], "keine Notiz, wie das Panel sie schreibt");
+            return read;
+        }
+    }
+
+    // What row() makes of these readings, field by field: the voltages, the answer, the note and
+    // every spelling must be its own.
+    const QString written =
+        QString::fromUtf8(row(tick, 0, zone, read.note)).chopped(kLineEnd.size());
     const QStringList expected = split(written).value_or(QStringList());
-    for (int c = 0; c < kColumns && c < expected.size(); ++c)
+    for (int c = 0; c < columns && c < expected.size(); ++c)
         if (f[c] != expected[c]) {
             read.misfit = misfitIn(Column(c), QStringLiteral("„%1“ statt „%2“, wie das Panel es "
                                                              "zu den übrigen Werten schreibt")

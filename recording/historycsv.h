@@ -7,6 +7,8 @@
 // both read "2,50" as a number), and every field with a comma quoted (so a LibreOffice import
 // set to split at commas too still keeps it in one cell). Lines end in CR LF. The same bytes in
 // every locale: pandas.read_csv(path, sep=";", decimal=",", encoding="utf-8-sig") reads it.
+// The last column holds the notes, empty in every other row; files from before it had none
+// and read as ever.
 
 #include "historystore.h"
 
@@ -23,24 +25,35 @@ namespace historycsv {
 // The byte order mark and the line of column names.
 QByteArray fileStart();
 // One tick; seconds are counted from `originMs` on the session's clock, the date and time are
-// the tick's system clock in `zone`. Readings that did not arrive are empty fields.
+// the tick's system clock in `zone`. Readings that did not arrive are empty fields; `note` is
+// the row's note, if any (a text as NoteList keeps it).
 QByteArray row(const HistoryTick &tick, std::int64_t originMs,
-               const QTimeZone &zone = QTimeZone::systemTimeZone());
+               const QTimeZone &zone = QTimeZone::systemTimeZone(), const QString &note = {});
 
 // The column names, in their order.
 const QStringList &columnNames();
 
 // The line of column names as fileStart() writes it, without the byte order mark and line end.
 QString columnLine();
+// The same of a file from before the notes: all but the last.
+QString columnLineWithoutNotes();
 
-// A row read back. `misfit` is empty when the line is exactly what row() writes for `tick`
-// (whose session time is then the row's seconds, from 0); otherwise it says in German where the
-// line departs from that, naming the column.
+// The note's field, as a row ends with it: quoted where it has a ';', a '"' or a comma, as every
+// field; one that begins as a formula would ('=', '+', '-', '@', or the apostrophe itself) after
+// an apostrophe, so that a spreadsheet shows "-5 °C" as the text it is.
+QByteArray noteField(const QString &note);
+
+// A row read back. `misfit` is empty when the line is exactly what row() writes for `tick` and
+// `note` (whose session time is then the row's seconds, from 0); otherwise it says in German
+// where the line departs from that, naming the column.
 struct ReadRow {
     HistoryTick tick;
+    QString note;
     QString misfit;
 };
-// Reads one line without its line end, the date and time as local times in `zone`.
-ReadRow readRow(QStringView line, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// Reads one line without its line end, the date and time as local times in `zone`; one of a
+// file from before the notes `withNotes` false.
+ReadRow readRow(QStringView line, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                bool withNotes = true);
 
 } // namespace historycsv

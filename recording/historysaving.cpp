@@ -36,7 +36,7 @@ struct HistorySaving::Worker {
     QString path;
     QString temporary;
     FormatMaker makeFormat;
-    std::int64_t originMs = 0;
+    SaveSession session;
 
     // Every save's worker that has not finished, for the program's end. Never destroyed: a
     // worker whose disk answers only as the program exits still finds them.
@@ -54,8 +54,8 @@ HistorySaving::HistorySaving(const HistoryStore &store, const QString &path, QOb
                              FormatMaker makeFormat)
     : QObject(parent), m_store(store), m_path(path), m_makeFormat(std::move(makeFormat)) {
     if (!m_makeFormat)
-        m_makeFormat = [](std::int64_t originMs) {
-            return std::make_unique<CsvSaveFormat>(originMs);
+        m_makeFormat = [](const SaveSession &session) {
+            return std::make_unique<CsvSaveFormat>(session);
         };
 }
 
@@ -76,7 +76,7 @@ void HistorySaving::start() {
     worker->owner = this;
     worker->path = m_path;
     worker->makeFormat = m_makeFormat;
-    worker->originMs = m_originMs;
+    worker->session = {m_originMs, m_total, m_store.notes().all()};
     m_worker = worker;
     {
         const std::lock_guard lock(Worker::registryMutex());
@@ -135,7 +135,7 @@ void HistorySaving::end(bool saved, const QString &error) {
 
 void HistorySaving::run(std::shared_ptr<Worker> worker) {
     SaveTarget target(worker->path);
-    const std::unique_ptr<SaveFormat> format = worker->makeFormat(worker->originMs);
+    const std::unique_ptr<SaveFormat> format = worker->makeFormat(worker->session);
     bool ok = target.open();
     std::unique_lock lock(worker->mutex);
     worker->temporary = target.temporaryPath();

@@ -24,10 +24,11 @@
 class HistorySaving : public QObject {
     Q_OBJECT
 public:
-    // Makes the format on the worker, given the origin of its seconds.
-    using FormatMaker = std::function<std::unique_ptr<SaveFormat>(std::int64_t originMs)>;
+    // Makes the format on the worker, given the session it saves.
+    using FormatMaker = std::function<std::unique_ptr<SaveFormat>(const SaveSession &session)>;
 
-    // Saves the ticks `store` holds when start() is called (seconds from the first of them).
+    // Saves the ticks and notes `store` holds when start() is called (seconds from the first
+    // tick).
     HistorySaving(const HistoryStore &store, const QString &path, QObject *parent = nullptr,
                   FormatMaker makeFormat = {});
     ~HistorySaving() override; // cancels a save still running; never waits for it

@@ -36,13 +36,13 @@ bool Recording::start(const QString &path, std::int64_t originMs) {
     return write(historycsv::fileStart());
 }
 
-bool Recording::append(const HistoryTick &tick) {
+bool Recording::append(const HistoryTick &tick, const QString &note) {
     if (!active())
         return false;
     if (!nameStillLeadsHere())
         return false;
     QByteArray row;
-    m_rows->append(tick, row);
+    m_rows->append(tick, row, note);
     return write(row);
 }
 

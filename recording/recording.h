@@ -21,8 +21,9 @@ public:
     // Creates (or empties) the file and writes its column names; seconds count from `originMs`
     // on the session's clock. False, with error() set, when that fails.
     bool start(const QString &path, std::int64_t originMs);
-    // Appends one row. False, with the recording ended and error() set, when it failed.
-    bool append(const HistoryTick &tick);
+    // Appends one row, with its note if any. False, with the recording ended and error() set,
+    // when it failed.
+    bool append(const HistoryTick &tick, const QString &note = {});
     void stop();
 
     bool active() const { return m_file.isOpen(); }

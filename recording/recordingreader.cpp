@@ -53,6 +53,8 @@ RecordingFile readRecordingFile(const QString &path, const QTimeZone &zone) {
         return read;
     };
     const QString columns = historycsv::columnLine();
+    const QString olderColumns = historycsv::columnLineWithoutNotes();
+    bool withNotes = true; // a file from before the notes has no column for them
     int number = 0;
     int emptyLine = 0; // the first of empty lines seen last: only the file's end may follow them
     bool columnsSeen = false;
@@ -83,7 +85,8 @@ RecordingFile readRecordingFile(const QString &path, const QTimeZone &zone) {
         if (!columnsSeen) {
             if (text.startsWith(QChar(kByteOrderMark)))
                 text.remove(0, 1);
-            if (text != columns) {
+            withNotes = text != olderColumns;
+            if (withNotes && text != columns) {
                 if (!ended && columns.startsWith(text))
                     break; // cut off within the column names
                 return fail(number,
@@ -100,7 +103,7 @@ RecordingFile readRecordingFile(const QString &path, const QTimeZone &zone) {
         }
         if (emptyLine)
             return fail(emptyLine, QStringLiteral("sie ist leer"));
-        const historycsv::ReadRow row = historycsv::readRow(text, zone);
+        const historycsv::ReadRow row = historycsv::readRow(text, zone, withNotes);
         if (!row.misfit.isEmpty()) {
             if (ended)
                 return fail(number, row.misfit);
@@ -110,6 +113,8 @@ RecordingFile readRecordingFile(const QString &path, const QTimeZone &zone) {
         if (!read.store.empty() && row.tick.sessionMs < read.store.ticks().back().sessionMs)
             return fail(number, QStringLiteral("ihre Sekunden liegen vor denen der Zeile davor"));
         read.store.append(row.tick);
+        if (!row.note.isEmpty())
+            read.store.addNote({row.tick.sessionMs, row.note});
         read.cutShort = read.cutShort || zeros;
     }
     if (file.error() != QFileDevice::NoError) {

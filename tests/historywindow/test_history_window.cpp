@@ -262,7 +262,8 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     QCOMPARE(rows.size(), shown.size());
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList &r = rows[i];
-        QCOMPARE(r.size(), 10);
+        QCOMPARE(r.size(), 11);
+        QCOMPARE(r[10], QString()); // no note
         // The readouts carry a leading blank and " V   "; the file has the bare number.
         QCOMPARE(QStringLiteral(" ") + r[3] + QStringLiteral(" V   "), shown[i].text2);
         QCOMPARE(QStringLiteral(" ") + r[6] + QStringLiteral(" V   "), shown[i].text3);

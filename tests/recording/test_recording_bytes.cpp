@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The bytes of a recording and of "Daten speichern…": a fixed session across both of a year's
-// clock changes, a new year and a leap day, its readings at their edges, saved and recorded in
-// Berlin's time zone, must give the very bytes the panel has always written (their SHA-256,
-// taken from the Qt-formatted rows before the rows were written by hand). And rows of random
-// ticks in zones of every kind, each as Qt's own clock and number formatting write them.
+// clock changes, a new year and a leap day, its readings at their edges and notes of every
+// kind, saved and recorded in Berlin's time zone, must give the very bytes the panel writes
+// (their SHA-256, the same as of the rows Qt's own formatting makes). And rows of random ticks
+// and notes in zones of every kind, each as Qt's own clock and number formatting write them.
 #include "csvrowformat.h"
 #include "historycsv.h"
 #include "historysaving.h"
 #include "historystore.h"
 #include "recording.h"
+#include "rownotes.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,9 +28,12 @@
 
 namespace {
 
-// The save and the recording of fixedSession(), fileStart() included, in Europe/Berlin.
+// The save and the recording of fixedSession(), fileStart() included, in Europe/Berlin. Less the
+// column "Notiz" (the header's last name, each row's last field) they are the bytes written
+// before notes were kept, of SHA-256
+// 1539a342d916aa7283e170df39e8d9aa0a4f427b6f87f79f5b079534e785c111.
 constexpr char kSessionSha256[] =
-    "1539a342d916aa7283e170df39e8d9aa0a4f427b6f87f79f5b079534e785c111";
+    "a301519ce5f85442390ed36d790dabf23ac816cb591d528fbf8c4a92ecd02b33";
 
 std::int64_t utcMs(int y, int mo, int d, int h, int mi, int s) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toMSecsSinceEpoch();
@@ -93,6 +98,24 @@ HistoryStore fixedSession() {
         }
         session += 2'592'000'000 / 8; // days between the stretches
     }
+    // Notes on a tick, between two, two within one tick, at the clock's change, and texts that
+    // a CSV must quote or a spreadsheet would take for a formula.
+    const auto at = [&store](std::size_t tick, std::int64_t after) {
+        return store.ticks()[tick].sessionMs + after;
+    };
+    const std::pair<std::int64_t, const char *> notes[] = {
+        {at(0, 0), "Heizung an"},
+        {at(10, 300), "Fenster zu; Tür auf"},
+        {at(20, 100), "R = 10 kΩ, C = \"100 µF\""},
+        {at(20, 200), "zweite im selben Takt"},
+        {at(1500, 1), "-5 °C draußen"},
+        {at(3001, 900), "=SUMME(A1:A9)"},
+        {at(4000, 0), "'zitiert'"},
+        {at(6000, 50), "@Gruppe 3 + Lehrer"},
+        {at(8900, 0), "Ende 🔥"},
+    };
+    for (const auto &[ms, text] : notes)
+        store.addNote({ms, QString::fromUtf8(text)});
     return store;
 }
 
@@ -105,8 +128,11 @@ QByteArray sha256(const QByteArray &bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-// A row as Qt's own clock and number formatting write it.
-QByteArray qtRow(const HistoryTick &t, std::int64_t originMs, const QTimeZone &zone) {
+// A row as Qt's own clock and number formatting write it, and its note's field as a
+// spreadsheet's rules for text ask: an apostrophe before what would begin a formula, quotes
+// around a ';', '"' or comma, a '"' in it doubled.
+QByteArray qtRow(const HistoryTick &t, std::int64_t originMs, const QTimeZone &zone,
+                 const QString &note = {}) {
     const auto q = [](const QString &s) {
         return s.contains(QLatin1Char(',')) ? QLatin1Char('"') + s + QLatin1Char('"') : s;
     };
@@ -131,7 +157,30 @@ QByteArray qtRow(const HistoryTick &t, std::int64_t originMs, const QTimeZone &z
                              whole(t.freqKHz()),
                              whole(t.pwmSetting()),
                              answer};
-    return (fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8();
+    QString noteText = note;
+    if (QRegularExpression(QStringLiteral("^['=+\\-@]")).match(note).hasMatch())
+        noteText.prepend(QLatin1Char('\''));
+    if (QRegularExpression(QStringLiteral("[;\",]")).match(noteText).hasMatch())
+        noteText = QLatin1Char('"') + noteText.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                   QLatin1Char('"');
+    return (fields.join(QLatin1Char(';')) + QLatin1Char(';') + noteText + QStringLiteral("\r\n"))
+        .toUtf8();
+}
+
+// The file of a session as qtRow() writes its rows, each note in the row of the first tick at
+// or after it that has none yet.
+QByteArray qtFile(const HistoryStore &store) {
+    QByteArray bytes =
+        "\xEF\xBB\xBF" + historycsv::columnNames().join(QLatin1Char(';')).toUtf8() + "\r\n";
+    std::size_t next = 0;
+    const std::vector<Note> &notes = store.notes().all();
+    for (const HistoryTick &t : store.ticks()) {
+        QString note;
+        if (next < notes.size() && notes[next].sessionMs <= t.sessionMs)
+            note = notes[next++].text;
+        bytes += qtRow(t, store.ticks().front().sessionMs, QTimeZone::systemTimeZone(), note);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -178,13 +227,15 @@ void TestRecordingBytes::savedAndRecordedBytesStayTheSame() {
     const QString recorded = dir.filePath(QStringLiteral("aufgezeichnet.csv"));
     Recording recording;
     QVERIFY2(recording.start(recorded, origin), qPrintable(recording.error()));
+    RowNotes notes(store.notes().all()); // as the recording's writer puts them into rows
     for (const HistoryTick &t : store.ticks())
-        QVERIFY2(recording.append(t), qPrintable(recording.error()));
+        QVERIFY2(recording.append(t, notes.take(t.sessionMs)), qPrintable(recording.error()));
     recording.stop();
 
     const QByteArray bytes = contents(saved);
     qInfo("%lld bytes, sha256 %s", qlonglong(bytes.size()), sha256(bytes).constData());
     QCOMPARE(sha256(contents(recorded)), sha256(bytes));
+    QCOMPARE(sha256(qtFile(store)), sha256(bytes));
     QCOMPARE(sha256(bytes), QByteArray(kSessionSha256));
 #endif
 }
@@ -224,17 +275,26 @@ void TestRecordingBytes::rowsAsQtWritesThem() {
     // the next.
     constexpr std::int64_t kOrigin = 777;
     CsvRowFormat format(kOrigin, tz);
+    // Now and then a note, of characters that matter to a CSV or a spreadsheet.
+    const QStringList characters =
+        QStringLiteral("a b ; \" , ' = + - @ ä ß € Ω 🔥 1 .").split(QLatin1Char(' '));
     for (std::int64_t ms : instants) {
         HistoryTick t;
         t.wallMs = ms;
         t.sessionMs = std::int64_t(random.bounded(1e12));
         readings.fill(t);
+        QString note;
+        if (random.bounded(4) == 0)
+            for (int n = 1 + int(random.bounded(8)); n > 0; --n)
+                note += characters[qsizetype(random.bounded(int(characters.size())))] +
+                        (random.bounded(3) ? QString() : QStringLiteral(" "));
+        note = NoteList::cleaned(note);
         const std::int64_t origin = std::int64_t(random.bounded(1e12));
-        const QByteArray want = qtRow(t, origin, tz);
-        const QByteArray got = historycsv::row(t, origin, tz);
+        const QByteArray want = qtRow(t, origin, tz, note);
+        const QByteArray got = historycsv::row(t, origin, tz, note);
         QByteArray kept;
-        format.append(t, kept);
-        const QByteArray wantKept = qtRow(t, kOrigin, tz);
+        format.append(t, kept, note);
+        const QByteArray wantKept = qtRow(t, kOrigin, tz, note);
         if (got != want || kept != wantKept)
             QFAIL(qPrintable(QStringLiteral("at %1 ms: %2 instead of %3")
                                  .arg(ms)

@@ -198,10 +198,10 @@ void TestRecordingReader::notARecording_data() {
         << QByteArray(";\"0,00\";") << QByteArray(";\"0,01\";") << 3
         << QStringLiteral("Spalte „ADC2 (V)“: „0,01“ statt „0,00“");
     QTest::newRow("an answer that does not go with the readings")
-        << QByteArray(";nein\r\n") << QByteArray(";ja\r\n") << 2
+        << QByteArray(";nein;\r\n") << QByteArray(";ja;\r\n") << 2
         << QStringLiteral("Spalte „Antwort“");
     QTest::newRow("a field left out")
-        << QByteArray(";nein\r\n") << QByteArray("nein\r\n") << 2 << QStringLiteral("9 Felder");
+        << QByteArray(";nein;\r\n") << QByteArray("nein;\r\n") << 2 << QStringLiteral("10 Felder");
     QTest::newRow("a count that is no number")
         << QByteArray(";1;\"0,00\"") << QByteArray(";eins;\"0,00\"") << 3
         << QStringLiteral("Spalte „ADC2 Zählwert“: „eins“");
@@ -213,10 +213,10 @@ void TestRecordingReader::notARecording_data() {
     QTest::newRow("seconds that go back") << QByteArray(";\"1,101\";") << QByteArray(";\"-1,000\";")
                                           << 3 << QStringLiteral("Sekunden liegen vor");
     QTest::newRow("an empty line between rows")
-        << QByteArray("nein\r\n") << QByteArray("nein\r\n\r\n") << 3 << QStringLiteral("leer");
+        << QByteArray("nein;\r\n") << QByteArray("nein;\r\n\r\n") << 3 << QStringLiteral("leer");
     QTest::newRow("zeros in the middle")
-        << QByteArray("nein\r\n") << QByteArray("nein\r\n\0\0\0\r\n", 12) << 3
-        << QStringLiteral("1 Feld statt 10");
+        << QByteArray("nein;\r\n") << QByteArray("nein;\r\n\0\0\0\r\n", 13) << 3
+        << QStringLiteral("1 Feld statt 11");
 }
 
 void TestRecordingReader::notARecording() {
