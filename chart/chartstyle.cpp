@@ -8,10 +8,10 @@ namespace {
 
 ChartStyle::Colours coloursOn(const QColor &background) {
     if (background.lightness() < 128)
-        return {QColor(110, 170, 255), QColor(255, 95, 95), QColor(90, 220, 120),
-                QColor(255, 190, 40), QColor(220, 140, 255)};
-    return {QColor(0, 80, 210), QColor(210, 0, 0), QColor(0, 130, 50), QColor(225, 120, 0),
-            QColor(130, 0, 170)};
+        return {QColor(110, 170, 255), QColor(255, 95, 95),   QColor(90, 220, 120),
+                QColor(255, 190, 40),  QColor(220, 140, 255), QColor(60, 215, 215)};
+    return {QColor(0, 80, 210),  QColor(210, 0, 0),   QColor(0, 130, 50),
+            QColor(225, 120, 0), QColor(130, 0, 170), QColor(0, 125, 135)};
 }
 
 QPen linePen(const QColor &colour, double width, Qt::PenStyle style) {

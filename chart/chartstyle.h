@@ -16,7 +16,7 @@ class QPainter;
 // tell on a washed-out projector and by most colour-blind eyes.
 struct ChartStyle {
     struct Colours {
-        QColor adc2, adc3, freq, pwm, mark;
+        QColor adc2, adc3, freq, pwm, mark, note;
     };
 
     // `lineWidth` 0: one pixel, whatever the scale. Wider pens go through the stroker, many

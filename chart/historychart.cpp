@@ -53,6 +53,28 @@ std::vector<MarkLabel> markLabels(const std::vector<SensitivityMark> &marks, dou
     return labels;
 }
 
+std::vector<NoteLabelPlace> noteLabelPlaces(const std::vector<std::pair<double, double>> &notes,
+                                            double plotLeft, double plotRight, int rows) {
+    constexpr double kPad = 3;
+    std::vector<double> rowEnds(std::size_t(std::max(rows, 0)),
+                                -std::numeric_limits<double>::infinity());
+    std::vector<NoteLabelPlace> places;
+    for (const auto &[x, width] : notes) {
+        NoteLabelPlace place;
+        place.left = x + kPad;
+        if (place.left + width > plotRight)
+            place.left = std::max(plotLeft, x - kPad - width);
+        for (std::size_t r = 0; r < rowEnds.size(); ++r)
+            if (rowEnds[r] + kPad <= place.left) {
+                place.row = int(r);
+                rowEnds[r] = place.left + width;
+                break;
+            }
+        places.push_back(place);
+    }
+    return places;
+}
+
 Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time, std::size_t limit) {
     const auto &ticks = store.ticks();
     const TickPyramid &pyramid = store.pyramid();

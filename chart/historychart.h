@@ -30,6 +30,17 @@ struct MarkLabel {
 std::vector<MarkLabel> markLabels(const std::vector<SensitivityMark> &marks, double rightEdge,
                                   const std::function<double(const QString &)> &textWidth);
 
+// Where the notes' labels go: each beside its line (right of it, or left where the plot would
+// end it), in the first of `rows` rows where it clears the label before it; one with no room in
+// any row is left out (its line stays). `notes` are the lines' places with their labels'
+// widths, from left to right; the result has one entry each, in their order.
+struct NoteLabelPlace {
+    double left = 0; // the label's left edge
+    int row = -1;    // -1: left out
+};
+std::vector<NoteLabelPlace> noteLabelPlaces(const std::vector<std::pair<double, double>> &notes,
+                                            double plotLeft, double plotRight, int rows);
+
 // The values of `series` over the first `limit` ticks in `time`, from the store's summary
 // where it can.
 Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time,

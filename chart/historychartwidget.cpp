@@ -4,6 +4,7 @@
 #include "gapbandlayer.h"
 #include "lanelinelayer.h"
 #include "lanescalelayer.h"
+#include "notelayer.h"
 #include "nowlinelayer.h"
 #include "sensitivitymarklayer.h"
 #include "timegridlayer.h"
@@ -24,6 +25,7 @@ HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *paren
     m_layers.add(std::make_unique<LaneLineLayer>());
     // Over the lanes' frames.
     m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Labels));
+    m_layers.add(std::make_unique<NoteLayer>());
     m_layers.add(std::make_unique<NowLineLayer>());
     connect(&m_view, &ChartView::changed, this, [this] {
         invalidate();
@@ -40,6 +42,10 @@ HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *paren
 void HistoryChartWidget::invalidate() {
     m_cacheValid = false;
     update();
+}
+
+void HistoryChartWidget::redraw() {
+    invalidate();
 }
 
 void HistoryChartWidget::showNewTicks() {

@@ -27,6 +27,8 @@ public:
     // Shows the ticks stored since: redrawn when they are in view (unless paused); in the whole
     // session's view once they change something by half a pixel.
     void showNewTicks();
+    // Draws it again: the history changed in what the view does not follow (a note set).
+    void redraw();
 
 signals:
     // The span shown or the session behind it changed (a scroll, a zoom, new ticks).
