@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "historycontroller.h"
 
+#include "actionbutton.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "historywindow.h"
@@ -13,7 +14,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,6 +26,7 @@
 namespace {
 
 const QString kStartText = QStringLiteral("Aufzeichnung starten…");
+const QString kNoteText = QStringLiteral("Notiz setzen");
 const QString kStopText = QStringLiteral("Aufzeichnung beenden");
 constexpr std::chrono::seconds kShutDownWait{3};
 
@@ -53,6 +58,10 @@ HistoryController::HistoryController(QWidget *panel) : QObject(panel), m_panel(p
     connect(&m_recording, &BackgroundRecording::diskStateChanged, this,
             &HistoryController::updateRecordingView);
     m_opener = new RecordingOpener(this);
+    m_noteAction = new QAction(kNoteText, this);
+    m_noteAction->setObjectName(QStringLiteral("noteAction"));
+    m_noteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(m_noteAction, &QAction::triggered, this, &HistoryController::askAndSetNote);
 }
 
 HistoryController::~HistoryController() {
@@ -94,6 +103,13 @@ void HistoryController::openHistory() {
         connect(this, &HistoryController::tickStored, m_window->chart(),
                 &HistoryChartWidget::showNewTicks);
         m_opener->attachTo(m_window);
+        QPushButton *recordingButton = actionButton(m_recordingAction, m_window);
+        recordingButton->setObjectName(QStringLiteral("recordingButton"));
+        m_window->addTool(recordingButton);
+        m_window->addAction(m_noteAction);
+        QPushButton *noteButton = actionButton(m_noteAction, m_window);
+        noteButton->setObjectName(QStringLiteral("noteButton"));
+        m_window->addTool(noteButton);
         m_badge = new RecordingBadge(m_window);
         m_window->addBanner(m_badge);
         updateRecordingView();
@@ -120,12 +136,47 @@ void HistoryController::toggleRecording() {
 bool HistoryController::startRecording(const QString &path) {
     if (m_shutDown)
         return false;
+    m_endedPath.clear();
     m_recording.start(path, sessionMs());
     updateRecordingAction();
     return true;
 }
 
+void HistoryController::askAndSetNote() {
+    if (m_shutDown || !m_window)
+        return;
+    // The moment of the press: the typing after it takes seconds.
+    const std::int64_t at = sessionMs();
+    m_recording.holdRowsFor(at);
+    QInputDialog dialog(m_window);
+    dialog.setObjectName(QStringLiteral("noteDialog"));
+    dialog.setWindowTitle(QStringLiteral("Notiz setzen"));
+    dialog.setLabelText(
+        QStringLiteral("Notiz um %1 (etwa „Heizung an“):")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setOkButtonText(QStringLiteral("Setzen"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (auto *line = dialog.findChild<QLineEdit *>())
+        line->setMaxLength(int(NoteList::kLongest));
+    // The panel ticks on meanwhile.
+    if (dialog.exec() == QDialog::Accepted && !m_shutDown)
+        setNote(dialog.textValue(), at);
+    m_recording.releaseRows();
+}
+
+bool HistoryController::setNote(const QString &text, std::optional<std::int64_t> at) {
+    const Note note{at ? *at : sessionMs(), NoteList::cleaned(text)};
+    if (!m_store.addNote(note))
+        return false;
+    m_recording.addNote(note);
+    if (m_window)
+        m_window->chart()->redraw();
+    return true;
+}
+
 void HistoryController::reportRecordingNotStarted(const QString &reason) {
+    m_endedPath.clear(); // nothing was recorded
     updateRecordingAction();
     // Not modal: it comes while the panel polls on, perhaps long after the start.
     showMessage(QStringLiteral("recordingNotStarted"), kStartText,
@@ -134,6 +185,8 @@ void HistoryController::reportRecordingNotStarted(const QString &reason) {
 }
 
 void HistoryController::stopRecording() {
+    if (m_recording.active())
+        m_endedPath = m_recording.path();
     m_recording.stop();
     updateRecordingAction();
 }
@@ -147,11 +200,15 @@ void HistoryController::updateRecordingView() {
     if (!m_window)
         return;
     const QString path = m_recording.active() ? m_recording.path() : QString();
-    m_badge->showRecording(path, m_recording.rowsWritten(), m_recording.waitsForDisk());
+    if (path.isEmpty() && !m_endedPath.isEmpty())
+        m_badge->showEnded(m_endedPath, m_recording.rowsWritten());
+    else
+        m_badge->showRecording(path, m_recording.rowsWritten(), m_recording.waitsForDisk());
     m_window->setWindowTitle(RecordingBadge::windowTitle(path));
 }
 
 void HistoryController::reportRecordingFailure(const QString &reason) {
+    m_endedPath = m_recording.path();
     updateRecordingAction();
     showMessage(QStringLiteral("recordingFailure"), QStringLiteral("Aufzeichnung beendet"),
                 QStringLiteral("Die Aufzeichnung in „%1“ ist beendet.\n%2\nDie Zeilen bis dahin "

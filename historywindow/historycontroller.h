@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <chrono>
 #include <optional>
@@ -44,6 +45,13 @@ public:
     // the panel has shut down.
     bool startRecording(const QString &path);
     void stopRecording();
+    // "Notiz setzen": asks over the history window for a short text and puts it as a note at
+    // the moment it was asked for; meanwhile a recording's rows wait for it, so that it goes
+    // into the row of that moment.
+    void askAndSetNote();
+    // Puts a note with `text` at `sessionMs` (now when not given) into the history and into a
+    // recording; false, noting nothing, for a text that is empty once cleaned.
+    bool setNote(const QString &text, std::optional<std::int64_t> sessionMs = std::nullopt);
     // The panel closes: the history window goes, a recording ends.
     void shutDown();
 
@@ -51,6 +59,7 @@ public:
     bool recording() const { return m_recording.active(); }
     QAction *historyAction() const { return m_historyAction; }
     QAction *recordingAction() const { return m_recordingAction; }
+    QAction *noteAction() const { return m_noteAction; }
     HistoryWindow *window() const { return m_window; }
     RecordingOpener *opener() const { return m_opener; }
 
@@ -74,8 +83,10 @@ private:
     HistoryWindow *m_window = nullptr; // owned; no parent, so it is a window of its own
     QAction *m_historyAction = nullptr;
     QAction *m_recordingAction = nullptr;
+    QAction *m_noteAction = nullptr; // in the history window only
     RecordingOpener *m_opener = nullptr;
     RecordingBadge *m_badge = nullptr; // in m_window
+    QString m_endedPath;               // the recording ended last, while none runs
     std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
     bool m_shutDown = false;
 };

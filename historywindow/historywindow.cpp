@@ -28,6 +28,7 @@ const QString kSaveData = QStringLiteral("Daten speichern…");
 const QString kPause = QStringLiteral("Anhalten");
 const QString kResume = QStringLiteral("Weiter");
 const QString kOwnSpan = QStringLiteral("Eigener Zeitraum");
+const QString kBackToNow = QStringLiteral("Zurück zu jetzt");
 
 // A span in the box's words: "15 s", "7 min 30 s", "2 h 15 min", "3 Tage 4 h".
 QString spanText(std::int64_t ms) {
@@ -120,6 +121,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateSpanBox);
     connect(m_saveImage, &QPushButton::clicked, this, &HistoryWindow::askAndSaveImage);
     connect(m_saveData, &QPushButton::clicked, this, &HistoryWindow::askAndSaveData);
+    addBackToNow();
     updateScrollBar();
     setFocusProxy(m_chart);
     m_chart->setFocus();
@@ -180,7 +182,40 @@ void HistoryWindow::addBanner(QWidget *banner) {
 }
 
 void HistoryWindow::addTool(QWidget *tool) {
-    m_buttons->addWidget(tool);
+    // A row of their own beneath the window's, right-aligned: the window stays narrow enough
+    // for a small screen at a large scale.
+    if (!m_tools) {
+        m_tools = new QHBoxLayout;
+        m_tools->addStretch(1);
+        m_layout->addLayout(m_tools);
+    }
+    m_tools->addWidget(tool);
+}
+
+void HistoryWindow::addToolAfter(QWidget *anchor, QWidget *tool) {
+    const int at = m_buttons->indexOf(anchor);
+    m_buttons->insertWidget(at < 0 ? m_buttons->count() : at + 1, tool);
+}
+
+void HistoryWindow::addBackToNow() {
+    m_backToNow = new QPushButton(kBackToNow, this);
+    m_backToNow->setObjectName(QStringLiteral("backToNow"));
+    m_backToNow->setToolTip(QStringLiteral("Zeigt wieder die neuesten Werte (Ende)"));
+    addToolAfter(m_pause, m_backToNow);
+    connect(m_backToNow, &QPushButton::clicked, this, [this] {
+        m_chart->view().scrollTo(m_chart->view().sessionRange().toMs);
+        m_chart->setFocus();
+    });
+    connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateLiveControls);
+    updateLiveControls();
+}
+
+void HistoryWindow::updateLiveControls() {
+    const ChartView &view = m_chart->view();
+    // A history that grows no more has nothing to hold and no "now" to go back to.
+    m_pause->setVisible(!view.finished());
+    m_backToNow->setVisible(!view.finished() && !view.paused() && view.spanMs() != 0 &&
+                            !view.following());
 }
 
 void HistoryWindow::updateScrollBar() {

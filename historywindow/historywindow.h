@@ -28,9 +28,11 @@ public:
     // Tells the file a recording writes, which "Daten speichern…" leaves alone.
     void setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile);
     HistoryChartWidget *chart() const { return m_chart; }
-    // Room for what others add: a line above the chart, a control at the end of the buttons.
+    // Room for what others add: a line above the chart, a control in a row beneath the buttons.
     void addBanner(QWidget *banner);
     void addTool(QWidget *tool);
+    // A control right after `anchor` in the row of buttons.
+    void addToolAfter(QWidget *anchor, QWidget *tool);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,6 +43,10 @@ private:
     void fitIntoScreen();
     void askAndSaveImage();
     void askAndSaveData();
+    // What moves and what does not: "Anhalten" only where ticks come in, "Zurück zu jetzt"
+    // where a live view was scrolled back.
+    void addBackToNow();
+    void updateLiveControls();
 
     const HistoryStore &m_store;
     HistoryChartWidget *m_chart = nullptr;
@@ -49,8 +55,10 @@ private:
     QPushButton *m_pause = nullptr;
     QPushButton *m_saveImage = nullptr;
     QPushButton *m_saveData = nullptr;
+    QPushButton *m_backToNow = nullptr;
     bool m_fitted = false;
     std::function<bool(const QString &)> m_isRecordingFile;
     QBoxLayout *m_layout = nullptr;
     QBoxLayout *m_buttons = nullptr;
+    QBoxLayout *m_tools = nullptr; // what others add, once they do
 };

@@ -15,7 +15,32 @@ QString when(std::int64_t wallMs) {
     return QDateTime::fromMSecsSinceEpoch(wallMs).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
+// A replay's heading: in a colour of its own, large, so that no one takes it for the live
+// chart.
+QLabel *heading(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("recordingHeading"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    label->setMargin(6);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    label->setFont(font);
+    const bool dark = parent->palette().color(QPalette::Window).lightness() < 128;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, RecordingWindow::headingColour(dark));
+    palette.setColor(QPalette::WindowText, dark ? QColor(255, 245, 220) : QColor(40, 30, 0));
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
 } // namespace
+
+QColor RecordingWindow::headingColour(bool dark) {
+    return dark ? QColor(110, 80, 0) : QColor(255, 214, 110);
+}
 
 RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     : RecordingWindowData(std::move(read)), HistoryWindow(file.store), m_path(path) {
@@ -36,6 +61,11 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     banner->setWordWrap(true);
     banner->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addBanner(banner);
+    addBanner(heading(QStringLiteral("Aufzeichnung vom %1 – %2")
+                          .arg(QDateTime::fromMSecsSinceEpoch(ticks.front().wallMs)
+                                   .toString(QStringLiteral("dd.MM.yyyy, HH:mm:ss")),
+                               QFileInfo(path).fileName()),
+                      this));
     chart()->view().setFinished(true);
     // The whole recording at first: it is what was opened.
     if (auto *span = findChild<QComboBox *>(QStringLiteral("historySpan"))) {

@@ -7,6 +7,7 @@
 #include "historywindow.h"
 #include "recordingreader.h"
 
+#include <QColor>
 #include <QString>
 
 // Holds the file's history; a base of the window so that it is there before the window's
@@ -24,6 +25,8 @@ public:
     QString path() const { return m_path; }
     const HistoryStore &store() const { return file.store; }
     bool cutShort() const { return file.cutShort; }
+    // The heading's background above the chart, on a light or a dark palette.
+    static QColor headingColour(bool dark);
 
 private:
     QString m_path;

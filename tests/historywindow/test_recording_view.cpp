@@ -134,10 +134,17 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
         QCOMPARE(readRecordingFile(path).store.size(), std::size_t(rows));
     }
 
-    // Ended: the mark and the name go.
+    // Ended: the mark and the name in the title go; the badge says what the file has.
     history->stopRecording();
     QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
-    QCOMPARE(badgeText(window), QString());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return badgeText(window) ==
+                            QStringLiteral("Aufzeichnung beendet: Gruppe3_Tiny13.csv, %1 Zeilen")
+                                .arg(readRecordingFile(path).store.size());
+                 },
+                 5000),
+             qPrintable(badgeText(window)));
     QVERIFY(!mark->isVisible());
     QVERIFY(QTest::qWaitFor([&] { return !hasWindowNamed(window, QStringLiteral("Aufzeichnung")); },
                             5000));
