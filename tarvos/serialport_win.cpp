@@ -31,10 +31,17 @@ HANDLE handleOf(void *h) {
 std::string adviceFor(DWORD error, const PortName &name) {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
         return "close the program that holds it (a terminal program, another panel) first";
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return "connect the board; the Device Manager shows its COM number under \"Ports (COM "
-               "& LPT)\"" +
-               (name.setting.empty() ? std::string() : ", or set " + name.setting + " to it");
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        const std::string port = std::to_string(name.port);
+        std::string advice = "connect the board; the Device Manager shows its COM number under "
+                             "\"Ports (COM & LPT)\", as tarvos-ports list does";
+        advice += name.setting.empty() ? "; type that number, or map COM" + port +
+                                             " to it with tarvos-ports set " + port + " COM<n>"
+                                       : ", or set " + name.setting + " to it";
+        if (!name.maps.empty())
+            advice += " (maps read: " + name.maps + ")";
+        return advice;
+    }
     return "check the adapter and its driver in the Device Manager";
 }
 
