@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "wintext.h"
+
+#include <windows.h>
+#endif
+
 namespace {
 
 #ifdef _WIN32
@@ -148,10 +154,7 @@ const tarvos::PortMap *mappedElsewhere(const std::vector<tarvos::PortMap> &maps,
     return nullptr;
 }
 
-} // namespace
-
-int main(int argc, char *argv[]) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
     bool system = false;
     bool dryRun = false;
     std::string root = "/";
@@ -276,3 +279,26 @@ int main(int argc, char *argv[]) {
                     still->device.c_str());
     return 0;
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The arguments and the output in UTF-8, whatever the code pages: a path may hold any letter.
+int wmain(int argc, wchar_t *argv[]) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(wintext::utf8(argv[i]));
+    const UINT saved = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    const int status = run(std::move(args));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (saved != 0)
+        SetConsoleOutputCP(saved);
+    return status;
+}
+#else
+int main(int argc, char *argv[]) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
