@@ -5,6 +5,7 @@
 // here name nothing, so each open fails and its line says which setting named the device.
 // Under wine in the build's shared prefix: the ports are 240 and above, which no other test
 // uses, and the policy value and the user's map are removed again.
+#include "environment.h"
 #include "portmap.h"
 #include "stderrcapture.h"
 #include "tarvos.h"
@@ -26,18 +27,6 @@ void writeFile(const QString &path, const QByteArray &text) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
-}
-
-// Seen by the C runtime (std::getenv) and by Win32 (GetEnvironmentVariableW) alike.
-void setVariable(const char *name, const QString &value) {
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value.toUtf8());
-#ifdef Q_OS_WIN
-    const std::wstring wide = QString::fromLatin1(name).toStdWString();
-    SetEnvironmentVariableW(wide.c_str(), value.isNull() ? nullptr : value.toStdWString().c_str());
-#endif
 }
 
 #ifdef Q_OS_WIN

@@ -123,8 +123,15 @@ check_map "$machine_map" 'COM3 = COM9' 'COM4 = sim'
 
 # The MSI: a bad PORTMAP refused (1603) before anything is installed; a good one written into
 # the machine's map, its other lines kept, and the panel reaches COM5 through it.
-expect_code 1603 "msiexec with a bad PORTMAP" "msiexec /i \"$winmsi\" /qn PORTMAP=3=LPT1"
+expect_code 1603 "msiexec with a bad PORTMAP" \
+    "msiexec /i \"$winmsi\" /qn /l*v \"$(wine_path "$work/bad.log")\" PORTMAP=3=LPT1"
 [ ! -e "$programs" ] || fail "the MSI with a bad PORTMAP installed"
+# Refused by its launch condition, before any file or the map is touched; the log says why.
+tr -d '\r' <"$work/bad.log" >"$work/bad.txt"
+grep -qF 'Tiny13 Panel: PORTMAP: "3=LPT1": the device of COM3 must be a COM port' "$work/bad.txt" ||
+    fail "the log does not say why PORTMAP was refused: $(grep -i portmap "$work/bad.txt" | tail -n 5)"
+grep -Eq 'Action start .*: (InstallFiles|WritePortMap)\.' "$work/bad.txt" &&
+    fail "the MSI with a bad PORTMAP went on to install: $(grep 'Action start' "$work/bad.txt" | tail -n 3)"
 check_map "$machine_map" 'COM3 = COM9' 'COM4 = sim'
 expect_code 0 "msiexec with PORTMAP" "msiexec /i \"$winmsi\" /qn \"PORTMAP=3=COM5; 7=COM12\""
 check_map "$machine_map" 'COM3 = COM5' 'COM4 = sim' 'COM7 = COM12'
