@@ -71,7 +71,7 @@ void TestReason::reasonBeneathTheMessage_data() {
         << "Die Zeile 2 für COM4 in der Portliste %1 ist fehlerhaft und wurde übersprungen. "
            "Berichtigen Sie diese Zeile."
         << QStringList{"cannot open COM4: its line %1:2 was skipped: the device of COM4 must "
-                       "be a COM port (COM5), a device path (\\.\COM5) or sim"};
+                       "be a COM port (COM5), a device path (\\\\.\\COM5) or sim"};
 #else
     QTest::newRow("no such port") << "200" << nothing << absent
                                   << QStringList{"cannot open COM200", "/dev/ttyS199"};
