@@ -7,7 +7,7 @@
 # setup's /PORTMAP=, the user's map written by tarvos-ports, the policy value where the ADMX
 # template puts it (each over the one before). A bad /PORTMAP= or PORTMAP is refused before
 # anything is installed (setup 8, MSI 1603); the MSI's PORTMAP writes the machine's map and keeps
-# its other lines. tarvos-ports list names COM5 with its friendly name from SetupAPI and says
+# its other lines, a per-user setup's /PORTMAP= the user's. tarvos-ports list names COM5 with its friendly name from SetupAPI and says
 # where each number is mapped.
 # Usage: portmap.sh LINUX_BUILD WINDOWS_BUILD
 set -euo pipefail
@@ -137,5 +137,13 @@ expect_code 0 "msiexec with PORTMAP" "msiexec /i \"$winmsi\" /qn \"PORTMAP=3=COM
 check_map "$machine_map" 'COM3 = COM5' 'COM4 = sim' 'COM7 = COM12'
 reaches_com5 "the machine's map (the MSI's PORTMAP)"
 expect_code 0 "msiexec /x" "msiexec /x \"$winmsi\" /qn"
+
+# Per user, without an administrator's rights, the setup writes the installing user's map.
+expect_code 0 "the per-user setup with /PORTMAP=" "\"$winsetup\" /S /CurrentUser /PORTMAP=3=COM6"
+check_map "$user_map" 'COM3 = COM6'
+check_map "$machine_map" 'COM3 = COM5' 'COM4 = sim' 'COM7 = COM12'
+expect_code 0 "the per-user quiet uninstall" \
+    "$(regvalue 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tiny13Panel' QuietUninstallString)"
+echo "portmap: the MSI's PORTMAP refused when bad, written into the machine's map when good; a per-user setup's into the user's"
 stop_simulator || exit 1
 echo "FIGURE windows port map test: $((SECONDS - start)) s after the prefix was made"
