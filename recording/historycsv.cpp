@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "historycsv.h"
 
+#include "shown.h"
 #include "volttext.h"
 
 #include <QDateTime>
@@ -136,8 +137,14 @@ QString misfitIn(Column column, const QString &how) {
     return QStringLiteral("Spalte „%1“: %2").arg(columnNames()[column], how);
 }
 
+// A field as the file has it, for a message: it may hold anything.
+QString shownField(const QString &text) {
+    return safetext::shown(text, safetext::kShownField);
+}
+
 QString notA(Column column, const QString &text, const char *what) {
-    return misfitIn(column, QStringLiteral("„%1“ ist %2").arg(text, QString::fromUtf8(what)));
+    return misfitIn(column,
+                    QStringLiteral("„%1“ ist %2").arg(shownField(text), QString::fromUtf8(what)));
 }
 
 } // namespace
@@ -252,7 +259,7 @@ ReadRow readRow(QStringView text, const QTimeZone &zone) {
         if (f[c] != expected[c]) {
             read.misfit = misfitIn(Column(c), QStringLiteral("„%1“ statt „%2“, wie das Panel es "
                                                              "zu den übrigen Werten schreibt")
-                                                  .arg(f[c], expected[c]));
+                                                  .arg(shownField(f[c]), expected[c]));
             return read;
         }
     return read;
