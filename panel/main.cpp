@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -33,8 +35,16 @@ int main(int argc, char *argv[]) {
 #ifndef Q_OS_WIN
     // The desktop entry's "Verlauf" while a panel runs here: that panel shows its history.
     RunningPanel running;
-    if (running.claim(QGuiApplication::platformName(), historyAsked) == RunningPanel::Claim::Asked)
+    switch (running.claim(QGuiApplication::platformName(), historyAsked)) {
+    case RunningPanel::Claim::Asked:
         return 0;
+    case RunningPanel::Claim::Busy:
+        std::fputs(RunningPanel::busyText(), stderr);
+        return 1;
+    case RunningPanel::Claim::Listening:
+    case RunningPanel::Claim::Alone:
+        break;
+    }
 #endif
 
     Form1 window;
