@@ -4,6 +4,7 @@
 #include "mapfile.h"
 #include "portdiagnosis.h"
 #include "portmap.h"
+#include "safetext.h"
 #include "serialdevices.h"
 #include "settings.h"
 
@@ -93,12 +94,14 @@ int list(const Maps &maps, const DeviceTree &tree) {
     bool unreadable = false;
     for (const auto *map : {&maps.user, &maps.system}) {
         if (!map->unreadable.empty()) {
-            std::fprintf(stderr, "tarvos-ports: %s cannot be read: %s\n", map->path.c_str(),
-                         map->unreadable.c_str());
+            // A map's path comes from the environment: one safe line, as the library says it.
+            std::fprintf(
+                stderr, "tarvos-ports: %s\n",
+                safetext::oneLine(map->path + " cannot be read: " + map->unreadable).c_str());
             unreadable = true;
         }
         for (const auto &p : map->problems)
-            std::fprintf(stderr, "tarvos-ports: %s\n", p.c_str());
+            std::fprintf(stderr, "tarvos-ports: %s\n", safetext::oneLine(p).c_str());
     }
     return unreadable ? 1 : 0;
 }

@@ -6,6 +6,9 @@
 #include "stderrcapture.h"
 #include "tarvos.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -55,6 +58,7 @@ private slots:
     void quoting_data();
     void quoting();
     void everyFormatAndSeparatorCharacter();
+    void mapWarningsStayOneSafeLine();
     void oneLineIsBounded();
 };
 
@@ -209,6 +213,43 @@ void TestEchoedText::everyFormatAndSeparatorCharacter() {
         escaped += !shown;
     }
     QVERIFY2(escaped > 230, qPrintable(QString::number(escaped)));
+}
+
+void TestEchoedText::mapWarningsStayOneSafeLine() {
+#ifdef Q_OS_WIN
+    QSKIP("the port maps are Linux's");
+#else
+    // The user's map below a folder named with a terminal's title sequence and a line
+    // separator: a folder where the map should be, and a system map with a bad line.
+    QTemporaryDir dir;
+    const QByteArray hostileName = "a\x1b]0;owned\x07\xe2\x80\xa8\xe2\x80\xae"
+                                   "b";
+    const QByteArray config = QFile::encodeName(dir.path()) + "/" + hostileName;
+    QVERIFY(QDir().mkpath(QFile::decodeName(config + "/tarvos/ports")));
+    const QByteArray system = config + "/system-ports";
+    QFile map(QFile::decodeName(system));
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write("COM3 /dev/null\n");
+    map.close();
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("TARVOS_SYSTEM_PORTS", system);
+    StderrCapture capture;
+    OPENCOM("COM3:9600,N,8,1");
+    const QByteArray said = lines(capture.finish());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("TARVOS_SYSTEM_PORTS");
+    const QByteArray shown = "a\\x1b]0;owned\\x07\\xe2\\x80\\xa8\\xe2\\x80\\xae"
+                             "b";
+    QVERIFY2(said.contains(shown + "/tarvos/ports: cannot be read: is a directory; skipped\n"),
+             said.constData());
+    QVERIFY2(said.contains(shown + "/system-ports:1: not of the form"), said.constData());
+    for (const QByteArray &line : said.split('\n')) {
+        QVERIFY2(validUtf8(line), line.constData());
+        QVERIFY2(!hasControlCharacter(line), line.constData());
+        QVERIFY2(!QString::fromUtf8(line).contains(QChar(0x2028)), line.constData());
+        QVERIFY2(!QString::fromUtf8(line).contains(QChar(0x202E)), line.constData());
+    }
+#endif
 }
 
 void TestEchoedText::oneLineIsBounded() {
