@@ -58,7 +58,9 @@ private slots:
     void quoting_data();
     void quoting();
     void everyFormatAndSeparatorCharacter();
+#ifndef Q_OS_WIN // the port maps are Linux's
     void mapWarningsStayOneSafeLine();
+#endif
     void oneLineIsBounded();
 };
 
@@ -215,10 +217,8 @@ void TestEchoedText::everyFormatAndSeparatorCharacter() {
     QVERIFY2(escaped > 230, qPrintable(QString::number(escaped)));
 }
 
+#ifndef Q_OS_WIN
 void TestEchoedText::mapWarningsStayOneSafeLine() {
-#ifdef Q_OS_WIN
-    QSKIP("the port maps are Linux's");
-#else
     // The user's map below a folder named with a terminal's title sequence and a line
     // separator: a folder where the map should be, and a system map with a bad line.
     QTemporaryDir dir;
@@ -249,8 +249,8 @@ void TestEchoedText::mapWarningsStayOneSafeLine() {
         QVERIFY2(!QString::fromUtf8(line).contains(QChar(0x2028)), line.constData());
         QVERIFY2(!QString::fromUtf8(line).contains(QChar(0x202E)), line.constData());
     }
-#endif
 }
+#endif
 
 void TestEchoedText::oneLineIsBounded() {
     // Every byte escaped is four: the cut comes early enough that the mark fits too.

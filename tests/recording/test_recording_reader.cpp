@@ -325,19 +325,20 @@ void TestRecordingReader::aFileThatGrowsIsReadToItsSizeWhenOpened() {
     const HistoryStore ticks = everyKindOfTick();
     QByteArray bytes = historycsv::fileStart();
     HistoryStore want;
+    const QTimeZone zone = QTimeZone::systemTimeZone(); // once: a row does not look it up
     for (int i = 0; bytes.size() < 40'000'000; ++i) {
         HistoryTick t = ticks.ticks()[std::size_t(i) % ticks.size()];
         t.sessionMs = kOriginMs + std::int64_t(i) * 1100;
         t.wallMs += std::int64_t(i / 40) * 44'000;
-        bytes += historycsv::row(t, kOriginMs);
+        bytes += historycsv::row(t, kOriginMs, zone);
         want.append(t);
     }
     writeFile(path, bytes);
     RecordingReadControl control;
     auto done = std::make_shared<std::promise<RecordingFile>>();
     std::future<RecordingFile> result = done->get_future();
-    std::thread([done, path, &control] {
-        done->set_value(readRecordingFile(path, QTimeZone::systemTimeZone(), control));
+    std::thread([done, path, zone, &control] {
+        done->set_value(readRecordingFile(path, zone, control));
     }).detach();
     // Once it is open (its size known), the file grows.
     QVERIFY(QTest::qWaitFor([&] { return control.bytesTotal > 0; }, 10'000));

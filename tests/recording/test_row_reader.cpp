@@ -60,7 +60,7 @@ private slots:
 void TestRowReader::sameAsReadRow_data() {
     QTest::addColumn<QByteArray>("zone");
     for (const char *zone : {"Europe/Berlin", "America/New_York", "America/Sao_Paulo",
-                             "Australia/Lord_Howe", "Asia/Kolkata", "Pacific/Apia", "UTC"})
+                             "Australia/Lord_Howe", "Asia/Tokyo", "Pacific/Apia", "UTC"})
         QTest::newRow(zone) << QByteArray(zone);
 }
 
