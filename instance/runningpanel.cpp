@@ -75,9 +75,13 @@ RunningPanel::~RunningPanel() {
     m_lock.reset();
 }
 
-const char *RunningPanel::busyText() {
-    return "tiny13-panel: Das Panel antwortet gerade nicht: es läuft, ist aber beschäftigt oder "
-           "angehalten. Bitte später noch einmal versuchen.\n";
+const char *RunningPanel::busyText() const {
+    // A request that reached the panel's socket waits there for it.
+    return m_requestLeft ? "tiny13-panel: Das Panel antwortet gerade nicht (es ist beschäftigt "
+                           "oder angehalten); es zeigt seinen Verlauf, sobald es wieder "
+                           "antwortet.\n"
+                         : "tiny13-panel: Das Panel antwortet gerade nicht (es startet noch "
+                           "oder ist angehalten); bitte gleich noch einmal versuchen.\n";
 }
 
 QString RunningPanel::socketPath(const QString &platform) {
@@ -163,6 +167,7 @@ RunningPanel::Answer RunningPanel::ask(const QString &path, const QByteArray &re
     socket.write(request);
     if (!socket.waitForBytesWritten(left()))
         return Answer::Silent;
+    m_requestLeft = true;
     while (!socket.canReadLine())
         if (!socket.waitForReadyRead(left()))
             return Answer::Silent;

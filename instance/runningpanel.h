@@ -39,7 +39,7 @@ public:
     Claim claim(const QString &platform, bool askForHistory);
 
     // What `tiny13-panel --history` says on standard error after Claim::Busy.
-    static const char *busyText();
+    const char *busyText() const;
 
 signals:
     // Another start asked for the history window.
@@ -51,5 +51,6 @@ private:
     void serve(QLocalSocket *client);
 
     std::unique_ptr<QLockFile> m_lock; // held while m_server listens
+    bool m_requestLeft = false;        // written into a busy panel's socket
     QLocalServer *m_server = nullptr;
 };

@@ -39,7 +39,7 @@ int main(int argc, char *argv[]) {
     case RunningPanel::Claim::Asked:
         return 0;
     case RunningPanel::Claim::Busy:
-        std::fputs(RunningPanel::busyText(), stderr);
+        std::fputs(running.busyText(), stderr);
         return 1;
     case RunningPanel::Claim::Listening:
     case RunningPanel::Claim::Alone:

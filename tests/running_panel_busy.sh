@@ -41,7 +41,7 @@ status=0
 timeout 40 "$panel" --history >"$work/busy.out" 2>"$work/busy.err" || status=$?
 waited=$((SECONDS - started))
 [ "$status" = 1 ] || fail "--history to a stopped panel ended with $status: $(cat "$work/busy.err")"
-grep -q '^tiny13-panel: Das Panel antwortet gerade nicht' "$work/busy.err" ||
+grep -q '^tiny13-panel: Das Panel antwortet gerade nicht (es ist beschäftigt oder angehalten); es zeigt seinen Verlauf, sobald es wieder antwortet\.$' "$work/busy.err" ||
     fail "not said on standard error: $(cat "$work/busy.err")"
 [ "$waited" -ge 5 ] || fail "gave up on the panel after $waited s only"
 [ -S "$socket" ] && [ "$(stat -c %i "$socket")" = "$inode" ] ||
