@@ -87,7 +87,8 @@ void RecordingOpener::open(const QString &path, QWidget *over) {
         if (total > 0 && read->progress)
             read->progress->setValue(int(read->control.bytesRead * 1000 / total));
     });
-    ticker->start(kProgressEvery);
+    // Not before: QProgressDialog would show itself early on its own estimate of the time left.
+    QTimer::singleShot(kProgressAfter, ticker, [ticker] { ticker->start(kProgressEvery); });
     m_reads << read;
     std::thread([read] {
         RecordingFile file =
