@@ -349,19 +349,20 @@ void TestRecordingView::aLargeRecordingReadWhileTicksGoOn() {
     const auto counting =
         connect(history, &HistoryController::tickStored, [&ticksDuring] { ++ticksDuring; });
     qint64 dialogFirstSeen = -1;
+    qint64 start = 0;
     QTimer lookout;
     connect(&lookout, &QTimer::timeout, [&] {
         auto *dialog =
             history->window()->findChild<QProgressDialog *>(QStringLiteral("readingRecording"));
         if (dialog && dialog->isVisible() && dialogFirstSeen < 0)
-            dialogFirstSeen = clock.elapsed();
+            dialogFirstSeen = clock.elapsed() - start;
     });
     beat.start(10);
     lookout.start(10);
     HistoryWindow *opened = nullptr;
     connect(history->opener(), &RecordingOpener::opened,
             [&opened](HistoryWindow *w) { opened = w; });
-    const qint64 start = clock.elapsed();
+    start = clock.elapsed();
     last = start;
     history->opener()->open(path, history->window());
     const qint64 returned = clock.elapsed() - start;
@@ -382,7 +383,8 @@ void TestRecordingView::aLargeRecordingReadWhileTicksGoOn() {
     // A tick comes every 1100 ms: a read of more than two periods has some in it.
     if (took > 2500)
         QVERIFY2(ticksDuring >= 1, qPrintable(about));
-    // The progress shows only for a read that takes longer than half a second, and then.
+    // The progress shows only for a read that takes longer than half a second (Qt's timers
+    // may fire 5 % early), and then.
     QVERIFY2(dialogFirstSeen < 0 || dialogFirstSeen >= 450, qPrintable(about));
     if (took > 1500)
         QVERIFY2(dialogFirstSeen >= 0, qPrintable(about));
