@@ -2,6 +2,7 @@
 #include "recordingwindow.h"
 
 #include "historychartwidget.h"
+#include "shown.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,6 +21,7 @@ QString when(std::int64_t wallMs) {
 QLabel *heading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("recordingHeading"));
+    label->setTextFormat(Qt::PlainText); // a file's name is no markup
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     label->setMargin(6);
@@ -45,13 +47,17 @@ QColor RecordingWindow::headingColour(bool dark) {
 RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     : RecordingWindowData(std::move(read)), HistoryWindow(file.store), m_path(path) {
     setObjectName(QStringLiteral("recordingWindow"));
-    setWindowTitle(QStringLiteral("Aufzeichnung – %1").arg(QFileInfo(path).fileName()));
+    // The file's name may hold anything: shown as every message shows text from outside.
+    setWindowTitle(QStringLiteral("Aufzeichnung – %1")
+                       .arg(safetext::shown(QFileInfo(path).fileName(), safetext::kShownName)));
     const std::vector<HistoryTick> &ticks = file.store.ticks();
-    QString about = QStringLiteral("„%1“: %2 Zeilen, %3 bis %4. Nur zum Ansehen: die Datei "
-                                   "bleibt, wie sie ist.")
-                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
-                        .arg(ticks.size())
-                        .arg(when(ticks.front().wallMs), when(ticks.back().wallMs));
+    QString about =
+        QStringLiteral("„%1“: %2 Zeilen, %3 bis %4. Nur zum Ansehen: die Datei "
+                       "bleibt, wie sie ist.")
+            .arg(safetext::shown(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                 safetext::kShownPath))
+            .arg(ticks.size())
+            .arg(when(ticks.front().wallMs), when(ticks.back().wallMs));
     if (file.cutShort)
         about += QStringLiteral("\nDie Datei endet mitten in einer Zeile (nach einem Absturz "
                                 "oder auf einem vollen Datenträger): diese Zeile fehlt, die "
@@ -64,7 +70,7 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     addBanner(heading(QStringLiteral("Aufzeichnung vom %1 – %2")
                           .arg(QDateTime::fromMSecsSinceEpoch(ticks.front().wallMs)
                                    .toString(QStringLiteral("dd.MM.yyyy, HH:mm:ss")),
-                               QFileInfo(path).fileName()),
+                               safetext::shown(QFileInfo(path).fileName(), safetext::kShownName)),
                       this));
     chart()->view().setFinished(true);
     // The whole recording at first: it is what was opened.
