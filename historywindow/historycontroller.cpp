@@ -146,7 +146,7 @@ void HistoryController::askAndSetNote() {
     if (m_shutDown || !m_window)
         return;
     // The moment of the press: the typing after it takes seconds.
-    const std::int64_t at = sessionMs();
+    const std::int64_t at = noteMoment();
     m_recording.holdRowsFor(at);
     QInputDialog dialog(m_window);
     dialog.setObjectName(QStringLiteral("noteDialog"));
@@ -165,8 +165,15 @@ void HistoryController::askAndSetNote() {
     m_recording.releaseRows();
 }
 
+std::int64_t HistoryController::noteMoment() const {
+    // After every tick stored before it, even one of the same millisecond: that tick's row may
+    // be on its way to the disk already.
+    const std::int64_t now = sessionMs();
+    return m_store.empty() ? now : std::max(now, m_store.ticks().back().sessionMs + 1);
+}
+
 bool HistoryController::setNote(const QString &text, std::optional<std::int64_t> at) {
-    const Note note{at ? *at : sessionMs(), NoteList::cleaned(text)};
+    const Note note{at ? *at : noteMoment(), NoteList::cleaned(text)};
     if (!m_store.addNote(note))
         return false;
     m_recording.addNote(note);

@@ -71,6 +71,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Now, for a note: later than the newest tick.
+    std::int64_t noteMoment() const;
     void updateRecordingAction();
     void updateRecordingView();
     void reportRecordingNotStarted(const QString &reason);

@@ -93,6 +93,7 @@ private slots:
     void summaryAgreesWithTheTicks_data();
     void summaryAgreesWithTheTicks();
     void markLabelsNeverOverlap();
+    void noteLabelsNeverOverlap();
     void viewScrollsAndFollows();
     void viewPauseHoldsTheSession();
     void viewZooms_data();
@@ -265,6 +266,37 @@ void TestChartGeometry::markLabelsNeverOverlap() {
     for (std::size_t i = 1; i < labels.size(); ++i)
         QVERIFY(labels[i - 1].x + width(labels[i - 1].text) < labels[i].x);
     QVERIFY(labels.back().x + width(labels.back().text) <= 200);
+}
+
+void TestChartGeometry::noteLabelsNeverOverlap() {
+    // Lines at x with labels of a width, in a plot from 50 to 450, in two rows.
+    const std::vector<std::pair<double, double>> notes{
+        {60, 100},  // row 0, right of its line
+        {100, 80},  // too close for row 0: row 1
+        {140, 50},  // too close for both: left out
+        {200, 60},  // row 0 again
+        {440, 120}, // at the right end: left of its line, in the row that is free there
+        {445, 30},  // left of its line too, in row 1
+        {446, 30},  // and no room in either row: left out
+    };
+    const std::vector<NoteLabelPlace> places = noteLabelPlaces(notes, 50, 450, 2);
+    QCOMPARE(places.size(), notes.size());
+    const std::pair<double, int> want[] = {{63, 0},  {103, 1}, {143, -1}, {203, 0},
+                                           {317, 0}, {412, 1}, {413, -1}};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        QCOMPARE(places[i].row, want[i].second);
+        if (places[i].row >= 0)
+            QCOMPARE(places[i].left, want[i].first);
+    }
+    // Within the plot, and apart from every other label of their row.
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i].row < 0)
+            continue;
+        QVERIFY(places[i].left >= 50 && places[i].left + notes[i].second <= 450);
+        for (std::size_t j = 0; j < i; ++j)
+            if (places[j].row == places[i].row)
+                QVERIFY(places[j].left + notes[j].second < places[i].left);
+    }
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The history's store: ticks from the recording stand-in through the measurement cycle into it,
-// what it keeps of each, and its size.
+// what it keeps of each, and its size; the notes beside the ticks.
 #include "historystore.h"
 #include "historytable.h"
 #include "measurementcycle.h"
@@ -22,6 +22,9 @@ private slots:
     void frequencyAfterAShortFirstAnswer();
     void nearestTick();
     void dayFitsInAFewMegabytes();
+    void noteTexts_data();
+    void noteTexts();
+    void notesInTheOrderOfTheirTimes();
 };
 
 void TestHistory::readingsTellMissingReplies() {
@@ -73,6 +76,67 @@ void TestHistory::dayFitsInAFewMegabytes() {
     QVERIFY(sizeof(HistoryTick) * 78545 <= 3 * 1024 * 1024);
     // And a year (28.7 million ticks) well under a GiB, with its summary.
     QVERIFY(sizeof(HistoryTick) * 28'669'091 * 4 / 3 < 1024.0 * 1024 * 1024);
+}
+
+void TestHistory::noteTexts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("plain") << QStringLiteral("Heizung an") << QStringLiteral("Heizung an");
+    QTest::newRow("blanks around and within")
+        << QStringLiteral("  Heizung   an ") << QStringLiteral("Heizung an");
+    QTest::newRow("line breaks, pasted")
+        << QStringLiteral("Heizung\r\nan\nFenster\rzu") << QStringLiteral("Heizung an Fenster zu");
+    QTest::newRow("a tab and other control characters")
+        << QStringLiteral("a\tb") + QChar(1) + QStringLiteral("c") + QChar(0x7f)
+        << QStringLiteral("a b c");
+    QTest::newRow("Unicode's line and paragraph separators")
+        << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a b c");
+    QTest::newRow("what a CSV quotes stays")
+        << QStringLiteral("R = 10 kΩ; \"C\", 5 °C") << QStringLiteral("R = 10 kΩ; \"C\", 5 °C");
+    QTest::newRow("nothing but blanks") << QStringLiteral(" \n\t ") << QString();
+    QTest::newRow("too long: cut")
+        << QString(130, QLatin1Char('x')) << QString(NoteList::kLongest, QLatin1Char('x'));
+    // A character beyond the BMP across the cut: left out whole, never half of it.
+    QTest::newRow("cut before a character of two halves")
+        << QString(NoteList::kLongest - 1, QLatin1Char('x')) + QStringLiteral("🔥🔥")
+        << QString(NoteList::kLongest - 1, QLatin1Char('x'));
+    QTest::newRow("cut after a character of two halves")
+        << QString(NoteList::kLongest - 2, QLatin1Char('x')) + QStringLiteral("🔥🔥")
+        << QString(NoteList::kLongest - 2, QLatin1Char('x')) + QStringLiteral("🔥");
+}
+
+void TestHistory::noteTexts() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QCOMPARE(NoteList::cleaned(typed), kept);
+    HistoryStore store;
+    QCOMPARE(store.addNote({1000, typed}), !kept.isEmpty());
+    QCOMPARE(store.notes().size(), std::size_t(kept.isEmpty() ? 0 : 1));
+    if (!kept.isEmpty())
+        QCOMPARE(store.notes().all().front().text, kept);
+}
+
+void TestHistory::notesInTheOrderOfTheirTimes() {
+    HistoryStore store = runTable();
+    const std::size_t ticks = store.size();
+    // Set out of order (a note's moment is its press, the text comes later); two at one moment
+    // keep the order they were set in.
+    QVERIFY(store.addNote({7000, QStringLiteral("b")}));
+    QVERIFY(store.addNote({5000, QStringLiteral("a")}));
+    QVERIFY(store.addNote({7000, QStringLiteral("c")}));
+    QVERIFY(store.addNote({9000, QStringLiteral("d")}));
+    QStringList texts;
+    for (const Note &n : store.notes().all())
+        texts << n.text + QLatin1Char('@') + QString::number(n.sessionMs);
+    QCOMPARE(texts, QStringList({"a@5000", "b@7000", "c@7000", "d@9000"}));
+    QCOMPARE(store.notes().lowerBound(0), std::size_t(0));
+    QCOMPARE(store.notes().lowerBound(5001), std::size_t(1));
+    QCOMPARE(store.notes().lowerBound(7000), std::size_t(1));
+    QCOMPARE(store.notes().lowerBound(7001), std::size_t(3));
+    QCOMPARE(store.notes().lowerBound(9001), std::size_t(4));
+    // Beside the ticks, not in them.
+    QCOMPARE(store.size(), ticks);
+    static_assert(sizeof(HistoryTick) == 24);
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// A recording's file read back: every kind of tick the panel writes comes back as it was, a file
-// cut off by a crash or a full disk opens with its whole rows, and a file that is not a
-// recording is refused with the line that does not fit.
+// A recording's file read back: every kind of tick the panel writes comes back as it was, with
+// its notes, also from a file made before there were notes; a file cut off by a crash or a full
+// disk opens with its whole rows, and a file that is not a recording is refused with the line
+// that does not fit.
 #include "historycsv.h"
+#include "historysaving.h"
 #include "historystore.h"
 #include "recording.h"
 #include "recordingreader.h"
+#include "rownotes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,16 +48,46 @@ HistoryStore everyKindOfTick() {
         t.pwm = std::uint8_t(i < 5 ? 0 : i < 30 ? 1 + i : 248);
         store.append(t);
     }
+    // Notes on a tick, between two, two within one tick, texts a CSV quotes and one that would
+    // be a formula.
+    const auto at = [&store](std::size_t tick, std::int64_t after) {
+        return store.ticks()[tick].sessionMs + after;
+    };
+    store.addNote({at(5, 0), QStringLiteral("Heizung an")});
+    store.addNote({at(12, 300), QStringLiteral("Fenster zu; \"Tür\" auf, 5 °C")});
+    store.addNote({at(25, 100), QStringLiteral("-5 °C")});
+    store.addNote({at(25, 200), QStringLiteral("im selben Takt")});
+    store.addNote({at(33, 0), QStringLiteral("'=A1 🔥")});
     return store;
 }
 
-// Writes `store` as a recording does, through the panel's own writer.
+// The notes as a file gives them back: each at the time of the row it went into, the seconds
+// counted from the recording's start.
+QStringList notesInRows(const HistoryStore &store) {
+    QStringList notes;
+    RowNotes rows(store.notes().all());
+    for (const HistoryTick &t : store.ticks())
+        if (const QString text = rows.take(t.sessionMs); !text.isEmpty())
+            notes << QStringLiteral("%1 %2").arg(t.sessionMs - kOriginMs).arg(text);
+    return notes;
+}
+
+QStringList notesOf(const HistoryStore &store) {
+    QStringList notes;
+    for (const Note &n : store.notes().all())
+        notes << QStringLiteral("%1 %2").arg(n.sessionMs).arg(n.text);
+    return notes;
+}
+
+// Writes `store` as a recording does, through the panel's own writer, each note in its row as
+// the recording's writer puts it there.
 QByteArray recorded(const QString &path, const HistoryStore &store) {
     Recording rec;
     if (!rec.start(path, kOriginMs))
         qFatal("no recording: %s", qPrintable(rec.error()));
+    RowNotes notes(store.notes().all());
     for (const HistoryTick &t : store.ticks())
-        if (!rec.append(t))
+        if (!rec.append(t, notes.take(t.sessionMs)))
             qFatal("no row: %s", qPrintable(rec.error()));
     rec.stop();
     QFile file(path);
@@ -98,6 +131,8 @@ class TestRecordingReader : public QObject {
     Q_OBJECT
 private slots:
     void everyTickComesBack();
+    void aFileFromBeforeTheNotes();
+    void savedNotesComeBack();
     void aFileCutOffKeepsItsWholeRows();
     void zerosAfterAPowerCut_data();
     void zerosAfterAPowerCut();
@@ -122,6 +157,8 @@ void TestRecordingReader::everyTickComesBack() {
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QVERIFY(!read.cutShort);
     compareTicks(read.store, want, want.size());
+    QCOMPARE(notesOf(read.store), notesInRows(want));
+    QCOMPARE(read.store.notes().size(), want.notes().size());
     // Read, never written.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -135,6 +172,74 @@ void TestRecordingReader::everyTickComesBack() {
     const RecordingFile fromLf = readRecordingFile(path);
     QVERIFY2(fromLf.error.isEmpty(), qPrintable(fromLf.error));
     compareTicks(fromLf.store, want, want.size());
+    QCOMPARE(notesOf(fromLf.store), notesInRows(want));
+}
+
+// A file written before the notes, without their column: read as it always was.
+void TestRecordingReader::aFileFromBeforeTheNotes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alt.csv"));
+    HistoryStore want = everyKindOfTick();
+    want = [&want] {
+        HistoryStore plain;
+        for (const HistoryTick &t : want.ticks())
+            plain.append(t);
+        return plain;
+    }();
+    QByteArray bytes = recorded(path, want);
+    QVERIFY(bytes.startsWith(historycsv::fileStart()));
+    QVERIFY(bytes.count(";\r\n") == qsizetype(want.size()) &&
+            bytes.count("\r\n") == qsizetype(want.size() + 1));
+    bytes.replace(";Notiz\r\n", "\r\n");
+    bytes.replace(";\r\n", "\r\n");
+    writeFile(path, bytes);
+    const RecordingFile read = readRecordingFile(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QVERIFY(!read.cutShort);
+    compareTicks(read.store, want, want.size());
+    QVERIFY(read.store.notes().empty());
+    // Cut off in its last row, as a crash leaves it.
+    writeFile(path, bytes.chopped(9));
+    const RecordingFile cut = readRecordingFile(path);
+    QVERIFY2(cut.error.isEmpty(), qPrintable(cut.error));
+    QVERIFY(cut.cutShort);
+    compareTicks(cut.store, want, want.size() - 1);
+    // Its rows are rows without a note's field: one with it does not fit there.
+    const qsizetype second = bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2);
+    writeFile(path, QByteArray(bytes).insert(second, ";"));
+    const RecordingFile more = readRecordingFile(path);
+    QVERIFY2(more.error.contains(QStringLiteral("Zeile 2 passt nicht (11 Felder statt 10)")),
+             qPrintable(more.error));
+}
+
+// "Daten speichern…" puts the notes where a recording would, and one set after the last tick
+// into the last row.
+void TestRecordingReader::savedNotesComeBack() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gespeichert.csv"));
+    HistoryStore store = everyKindOfTick();
+    store.addNote({store.ticks().back().sessionMs + 400, QStringLiteral("gleich gespeichert")});
+    HistorySaving saving(store, path);
+    bool saved = false;
+    QString error = QStringLiteral("no answer");
+    QObject::connect(&saving, &HistorySaving::finished, [&](bool ok, const QString &why) {
+        saved = ok;
+        error = why;
+    });
+    saving.start();
+    QVERIFY(
+        QTest::qWaitFor([&] { return saved || error.isEmpty() || error != "no answer"; }, 10000));
+    QVERIFY2(saved, qPrintable(error));
+    const RecordingFile read = readRecordingFile(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QStringList want = notesInRows(everyKindOfTick());
+    const std::int64_t first = store.ticks().front().sessionMs;
+    for (QString &n : want) { // a save's seconds count from its first tick
+        const qsizetype blank = n.indexOf(QLatin1Char(' '));
+        n = QString::number(n.left(blank).toLongLong() + kOriginMs - first) + n.mid(blank);
+    }
+    want << QStringLiteral("%1 gleich gespeichert").arg(store.ticks().back().sessionMs - first);
+    QCOMPARE(notesOf(read.store), want);
 }
 
 void TestRecordingReader::aFileCutOffKeepsItsWholeRows() {
@@ -229,6 +334,15 @@ void TestRecordingReader::notARecording_data() {
                                           << 3 << QStringLiteral("Sekunden liegen vor");
     QTest::newRow("an empty line between rows")
         << QByteArray("nein;\r\n") << QByteArray("nein;\r\n\r\n") << 3 << QStringLiteral("leer");
+    QTest::newRow("a note as the panel does not write it")
+        << QByteArray(";Heizung an\r\n") << QByteArray(";Heizung  an\r\n") << 7
+        << QStringLiteral("Spalte „Notiz“: „Heizung  an“ ist keine Notiz");
+    QTest::newRow("an apostrophe before no formula")
+        << QByteArray(";Heizung an\r\n") << QByteArray(";'Heizung an\r\n") << 7
+        << QStringLiteral("Spalte „Notiz“: „'Heizung an“ statt „Heizung an“");
+    QTest::newRow("a formula without its apostrophe")
+        << QByteArray(";'-5 °C\r\n") << QByteArray(";-5 °C\r\n") << 28
+        << QStringLiteral("Spalte „Notiz“: „-5 °C“ statt „'-5 °C“");
     QTest::newRow("zeros in the middle")
         << QByteArray("nein;\r\n") << QByteArray("nein;\r\n\0\0\0\r\n", 13) << 3
         << QStringLiteral("1 Feld statt 11");

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The CSV rows of the table's ticks, and a recording writing them: each row through to the disk,
-// a second writer refused, a vanished folder, a disk that stalls, a start that fails.
+// a second writer refused, a vanished folder, a disk that stalls, a start that fails; the notes
+// in their rows, those of a recording waiting while a note is typed.
 #include "backgroundrecording.h"
 #include "historycsv.h"
 #include "historystore.h"
 #include "historytable.h"
 #include "recording.h"
+#include "rownotes.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,12 @@ struct Stick {
     bool made = QDir().mkdir(folder);
 };
 
+// The rows in a recording's file.
+int readRows(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("\r\n")) - 1 : -1;
+}
+
 } // namespace
 
 class TestRecordingRows : public QObject {
@@ -51,6 +59,10 @@ private slots:
     void backgroundRecordingReportsAFailureOnce();
     void recordingThatCannotStart_data();
     void recordingThatCannotStart();
+    void notesInTheirFields_data();
+    void notesInTheirFields();
+    void whichRowTakesANote();
+    void rowsWaitForTheNoteBeingTyped();
 };
 
 void TestRecordingRows::csvRows_data() {
@@ -263,6 +275,134 @@ void TestRecordingRows::recordingThatCannotStart() {
     QVERIFY(!rec.start(path, 0));
     QVERIFY(!rec.active());
     QVERIFY2(rec.error().startsWith(reason), qPrintable(rec.error()));
+}
+
+void TestRecordingRows::notesInTheirFields_data() {
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QByteArray>("field"); // the row's end
+    QTest::newRow("none") << QString() << QByteArray(";ja;\r\n");
+    QTest::newRow("plain") << QStringLiteral("Heizung an") << QByteArray(";ja;Heizung an\r\n");
+    QTest::newRow("umlauts, in UTF-8") << QStringLiteral("Tür zu, 5 °C")
+                                       << QByteArray(";ja;\"T\xC3\xBCr zu, 5 \xC2\xB0"
+                                                     "C\"\r\n");
+    QTest::newRow("a separator") << QStringLiteral("Fenster zu; Tür auf")
+                                 << QByteArray(";ja;\"Fenster zu; T\xC3\xBCr auf\"\r\n");
+    QTest::newRow("quotes, doubled") << QStringLiteral("C = \"100 µF\"")
+                                     << QByteArray(";ja;\"C = \"\"100 \xC2\xB5"
+                                                   "F\"\"\"\r\n");
+    // What a spreadsheet would take for a formula keeps an apostrophe in front.
+    QTest::newRow("a minus") << QStringLiteral("-5 Grad") << QByteArray(";ja;'-5 Grad\r\n");
+    QTest::newRow("a plus") << QStringLiteral("+1 Gruppe") << QByteArray(";ja;'+1 Gruppe\r\n");
+    QTest::newRow("an equals sign") << QStringLiteral("=1+1") << QByteArray(";ja;'=1+1\r\n");
+    QTest::newRow("an at sign") << QStringLiteral("@Lehrer") << QByteArray(";ja;'@Lehrer\r\n");
+    QTest::newRow("an apostrophe") << QStringLiteral("'x'") << QByteArray(";ja;''x'\r\n");
+    QTest::newRow("a formula with a separator")
+        << QStringLiteral("=A1;B1") << QByteArray(";ja;\"'=A1;B1\"\r\n");
+    QTest::newRow("within, no formula") << QStringLiteral("a-b") << QByteArray(";ja;a-b\r\n");
+}
+
+void TestRecordingRows::notesInTheirFields() {
+    QFETCH(QString, note);
+    QFETCH(QByteArray, field);
+    const HistoryStore store = runTable();
+    const HistoryTick &t = store.ticks()[0];
+    const QByteArray row = historycsv::row(t, 5000, QTimeZone::utc(), note);
+    QCOMPARE(row,
+             "\"22.12.2026 10:00:00,000\";\"0,000\";1023;\"5,00\";512;1;\"2,50\";1234;" + field);
+    // One line, whatever the note.
+    QCOMPARE(row.count('\n'), 1);
+    // Read back: the same tick and the same note.
+    const historycsv::ReadRow read =
+        historycsv::readRow(QString::fromUtf8(row.chopped(2)), QTimeZone::utc());
+    QVERIFY2(read.misfit.isEmpty(), qPrintable(read.misfit));
+    QCOMPARE(read.note, note);
+    QCOMPARE(read.tick.adc2, t.adc2);
+}
+
+void TestRecordingRows::whichRowTakesANote() {
+    // Rows of ticks at 1000, 2100, 3200 and 4300 ms.
+    RowNotes notes({{900, QStringLiteral("vorher")},
+                    {2100, QStringLiteral("genau")},
+                    {2500, QStringLiteral("dazwischen")},
+                    {2600, QStringLiteral("im selben Takt")}});
+    QCOMPARE(notes.take(1000), QStringLiteral("vorher"));
+    QCOMPARE(notes.take(2100), QStringLiteral("genau"));
+    QCOMPARE(notes.take(3200), QStringLiteral("dazwischen"));
+    // One a row: the second of one tick goes with the next.
+    QCOMPARE(notes.take(4300), QStringLiteral("im selben Takt"));
+    QVERIFY(!notes.pending());
+    QCOMPARE(notes.take(5400), QString());
+    // A note after the row asked for waits; one set later still comes in order.
+    notes.add({6000, QStringLiteral("später")});
+    QCOMPARE(notes.take(5400), QString());
+    notes.add({6100, QStringLiteral("noch später")});
+    QVERIFY(notes.pending());
+    QCOMPARE(notes.takeAll(), QStringLiteral("später / noch später"));
+    QVERIFY(!notes.pending());
+    QCOMPARE(notes.takeAll(), QString());
+}
+
+// A note's moment is its key press; typing it takes seconds. The rows of the ticks meanwhile
+// wait for it, so it lands in the row of its moment, not some rows later.
+void TestRecordingRows::rowsWaitForTheNoteBeingTyped() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notiz.csv"));
+    std::vector<HistoryTick> ticks;
+    for (int i = 0; i < 80; ++i) {
+        HistoryTick t;
+        t.wallMs = 1'798'000'000'000 + i * 1100;
+        t.sessionMs = 10'000 + i * 1100;
+        t.arrived = HistoryTick::kAll;
+        ticks.push_back(t);
+    }
+    const auto noteIn = [&path](int row) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("(no file)");
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        return row + 1 < lines.size()
+                   ? QString::fromUtf8(lines[row + 1].trimmed().split(';').last())
+                   : QStringLiteral("(no row %1)").arg(row);
+    };
+    BackgroundRecording rec;
+    rec.start(path, 10'000);
+    // A note before the recording began is not its own.
+    rec.addNote({9000, QStringLiteral("davor")});
+    for (int i = 0; i < 3; ++i)
+        rec.append(ticks[std::size_t(i)]);
+    // Ctrl+M between ticks 2 and 3; four ticks come while the text is typed.
+    const std::int64_t pressed = ticks[2].sessionMs + 500;
+    rec.holdRowsFor(pressed);
+    for (int i = 3; i < 7; ++i)
+        rec.append(ticks[std::size_t(i)]);
+    QTest::qWait(200);
+    QCOMPARE(rec.rowsWritten(), std::int64_t(3)); // the rows after the press wait
+    rec.addNote({pressed, QStringLiteral("Heizung an")});
+    rec.releaseRows();
+    rec.append(ticks[7]);
+    // A note typed for longer than kNoteWait: the rows go on, the note into the next row.
+    const std::int64_t late = ticks[8].sessionMs - 1;
+    rec.holdRowsFor(late);
+    for (int i = 8; i < 70; ++i)
+        rec.append(ticks[std::size_t(i)]);
+    QVERIFY(QTest::qWaitFor([&] { return rec.rowsWritten() == 70; }, 5000));
+    rec.addNote({late, QStringLiteral("lange getippt")});
+    rec.releaseRows();
+    rec.append(ticks[70]);
+    // Ended while a note is typed: its rows are written all the same.
+    rec.holdRowsFor(ticks[70].sessionMs + 1);
+    rec.append(ticks[71]);
+    rec.append(ticks[72]);
+    QVERIFY(rec.finish(std::chrono::seconds(5)).empty());
+
+    QCOMPARE(readRows(path), 73);
+    QCOMPARE(noteIn(0), QString());
+    QCOMPARE(noteIn(2), QString());
+    QCOMPARE(noteIn(3), QStringLiteral("Heizung an"));
+    for (int row : {4, 5, 6, 7, 8, 69})
+        QCOMPARE(noteIn(row), QString());
+    QCOMPARE(noteIn(70), QStringLiteral("lange getippt"));
+    QCOMPARE(noteIn(72), QString());
 }
 
 QTEST_GUILESS_MAIN(TestRecordingRows)
