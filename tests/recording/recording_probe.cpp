@@ -6,6 +6,9 @@
 // Usage: recording_probe FILE ROWS PERIOD_MS
 // With --save, "Daten speichern…" of ROWS ticks into FILE instead: "saved" (exit 0) or
 // "failed: REASON" (exit 2). Usage: recording_probe --save FILE ROWS
+// With --notes, a recording of ROWS ticks with notes of every kind into FILE, and on standard
+// output, for each note, its row (from 1) and the text a spreadsheet should show, a tab between.
+// Usage: recording_probe --notes FILE ROWS
 #include "backgroundrecording.h"
 #include "historysaving.h"
 #include "historystore.h"
@@ -41,12 +44,38 @@ int save(QCoreApplication &app, const QString &path, int rows) {
     return status;
 }
 
+int recordNotes(const QString &path, int rows) {
+    // What each note is, and what a spreadsheet or pandas shows of it.
+    const std::pair<const char *, const char *> notes[] = {
+        {"Heizung an", "Heizung an"},
+        {"Fenster zu; \"Tür\" auf, 5 °C", "Fenster zu; \"Tür\" auf, 5 °C"},
+        {"-5 °C", "'-5 °C"},
+        {"=1+1", "'=1+1"},
+        {"+49 170", "'+49 170"},
+        {"@Lehrer 🔥", "'@Lehrer 🔥"},
+    };
+    BackgroundRecording recording;
+    recording.start(path, 0);
+    int next = 0;
+    for (int i = 0; i < rows; ++i) {
+        const HistoryTick tick = sessionTick(i);
+        if (i % 4 == 3 && next < int(std::size(notes))) {
+            recording.addNote({tick.sessionMs - 1, QString::fromUtf8(notes[next].first)});
+            std::printf("%d\t%s\n", i + 1, notes[next++].second);
+        }
+        recording.append(tick);
+    }
+    return recording.finish(std::chrono::seconds(10)).empty() ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::string_view(argv[1]) == "--save")
         return save(app, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (argc == 4 && std::string_view(argv[1]) == "--notes")
+        return recordNotes(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     if (argc != 4) {
         std::fputs("usage: recording_probe FILE ROWS PERIOD_MS\n", stderr);
         return 64;
