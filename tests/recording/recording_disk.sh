@@ -31,8 +31,8 @@ out=$("$probe" "$csv" 5000 0) || status=$?
 [ -s "$csv" ] || fail "the file is empty"
 last=$(tail -c 2 "$csv" | od -An -c | tr -d ' ')
 [ "$last" = '\r\n' ] || fail "the file ends in half a row: ...$(tail -c 40 "$csv" | od -An -c | tr -s ' ')"
-# Every line whole: ten fields, none of them with an open quote.
-bad=$(tail -n +2 "$csv" | awk -F ';' '{ q = gsub(/"/, "\""); if (NF != 10 || q % 2) print NR + 1 ": " $0 }')
+# Every line whole: eleven fields (the last, the note, empty), none of them with an open quote.
+bad=$(tail -n +2 "$csv" | awk -F ';' '{ q = gsub(/"/, "\""); if (NF != 11 || q % 2) print NR + 1 ": " $0 }')
 [ -z "$bad" ] || fail "rows not whole: $bad"
 rows=$(($(wc -l <"$csv") - 1))
 [ "$rows" -gt 10 ] || fail "only $rows rows before the disk was full"
@@ -41,7 +41,7 @@ python3 - "$csv" "$rows" <<'PY' || fail "the file does not read as CSV to its en
 import csv, sys
 with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
     rows = list(csv.reader(f, delimiter=";"))
-assert all(len(r) == 10 for r in rows), [r for r in rows if len(r) != 10]
+assert all(len(r) == 11 for r in rows), [r for r in rows if len(r) != 11]
 assert len(rows) - 1 == int(sys.argv[2]), len(rows)
 try:
     import pandas
