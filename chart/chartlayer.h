@@ -12,4 +12,7 @@ class ChartLayer {
 public:
     virtual ~ChartLayer() = default;
     virtual void draw(QPainter &p, const ChartFrame &frame) = 0;
+    // Values of its own that it draws in `lane` over `time`, which the lane's range must hold
+    // beside the history's (another recording's lines); none for most layers.
+    virtual Extent valuesIn(Lane, TimeRange) const { return {}; }
 };

@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 ChartLayers::ChartLayers(const ChartView &view) : m_view(view) {}
 
 ChartLayers::~ChartLayers() = default;
@@ -18,7 +20,16 @@ DrawnChart ChartLayers::draw(QPainter &p, QSizeF size, const ChartStyle &style) 
     const QRectF plot = ChartFrame::plotIn(size, QFontMetrics(p.font()));
     const TimeRange time = m_view.visibleRange();
     const ChartColumns columns(m_view.store(), ChartScale(time, {}, plot), m_view.tickLimit());
-    const ChartFrame frame{m_view, columns, style, plot, time, m_ranges.update(m_view, columns)};
+    std::array<Extent, kLanes> layers;
+    for (int lane = 0; lane < kLanes; ++lane)
+        for (const auto &layer : m_layers) {
+            const Extent e = layer->valuesIn(Lane(lane), time);
+            Extent &all = layers[std::size_t(lane)];
+            all.low = std::min(all.low, e.low);
+            all.high = std::max(all.high, e.high);
+        }
+    const ChartFrame frame{m_view, columns, style,
+                           plot,   time,    m_ranges.update(m_view, columns, layers)};
     for (const auto &layer : m_layers)
         layer->draw(p, frame);
     DrawnChart drawn{time, plot, m_view.tickLimit(), frame.ranges, {}, {}, m_layers.size()};

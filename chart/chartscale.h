@@ -42,6 +42,7 @@ public:
         return m_time.fromMs + std::llround((x - m_rect.left()) / width * span);
     }
     TimeRange time() const { return m_time; }
+    ValueRange values() const { return m_values; }
     QRectF rect() const { return m_rect; }
 
 private:

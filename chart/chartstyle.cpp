@@ -14,6 +14,19 @@ ChartStyle::Colours coloursOn(const QColor &background) {
             QColor(225, 120, 0), QColor(130, 0, 170), QColor(0, 125, 135)};
 }
 
+// ADC2 magenta, ADC3 brown, the frequency olive, the PWM grey: none of the first set's hues.
+ChartStyle::Colours comparedOn(const QColor &background) {
+    if (background.lightness() < 128)
+        return {QColor(255, 120, 220),
+                QColor(225, 170, 100),
+                QColor(215, 215, 70),
+                QColor(175, 175, 175),
+                QColor(),
+                QColor()};
+    return {QColor(200, 0, 150),   QColor(140, 80, 0), QColor(130, 130, 0),
+            QColor(110, 110, 110), QColor(),           QColor()};
+}
+
 QPen linePen(const QColor &colour, double width, Qt::PenStyle style) {
     QPen p(colour, width, style);
     if (style == Qt::DashLine)
@@ -24,9 +37,10 @@ QPen linePen(const QColor &colour, double width, Qt::PenStyle style) {
 } // namespace
 
 ChartStyle::ChartStyle(const QPalette &palette, double lineWidth)
-    : colours(coloursOn(palette.color(QPalette::Base))), background(palette.color(QPalette::Base)),
-      text(palette.color(QPalette::Text)), grid(palette.color(QPalette::Mid)),
-      lineWidth(lineWidth) {
+    : colours(coloursOn(palette.color(QPalette::Base))),
+      compared(comparedOn(palette.color(QPalette::Base))),
+      background(palette.color(QPalette::Base)), text(palette.color(QPalette::Text)),
+      grid(palette.color(QPalette::Mid)), lineWidth(lineWidth) {
     // Opaque: Qt hands translucent fills of many rows to its thread pool, and a wait for it on
     // a busy machine cost milliseconds for each of a year's hundreds of bands.
     const auto mix = [](int under, int over) { return (under * 215 + over * 40) / 255; };
@@ -46,6 +60,20 @@ QColor ChartStyle::lineColour(Series series) const {
         break;
     }
     return colours.pwm;
+}
+
+QColor ChartStyle::comparedColour(Series series) const {
+    switch (series) {
+    case Series::Adc2:
+        return compared.adc2;
+    case Series::Adc3:
+        return compared.adc3;
+    case Series::Freq:
+        return compared.freq;
+    case Series::Pwm:
+        break;
+    }
+    return compared.pwm;
 }
 
 void ChartStyle::drawLines(QPainter &p, const std::vector<Polyline> &lines, const QColor &colour,

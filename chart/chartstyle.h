@@ -13,7 +13,8 @@ class QPainter;
 
 // The colours and the line width of one drawing of the chart. The lines' colours: dark and
 // saturated on a light background, light on a dark one; apart in hue (and lightness) enough to
-// tell on a washed-out projector and by most colour-blind eyes.
+// tell on a washed-out projector and by most colour-blind eyes. A second set, of other hues,
+// for a recording laid over the one shown.
 struct ChartStyle {
     struct Colours {
         QColor adc2, adc3, freq, pwm, mark, note;
@@ -25,12 +26,15 @@ struct ChartStyle {
 
     // A series' line colour.
     QColor lineColour(Series series) const;
+    // A series' colour in a second recording laid over the chart.
+    QColor comparedColour(Series series) const;
     // Each line in the style's width, `style` dashes 6 widths long; a lone reading between gaps
     // as a dot.
     void drawLines(QPainter &p, const std::vector<Polyline> &lines, const QColor &colour,
                    Qt::PenStyle style = Qt::SolidLine) const;
 
     Colours colours;
+    Colours compared; // the second set, of other hues: a recording laid over this one
     QColor background, text, grid, gap;
     double lineWidth = 0;
 };

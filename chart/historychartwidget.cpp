@@ -22,6 +22,10 @@ HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *paren
     m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Bands));
     m_layers.add(std::make_unique<LaneScaleLayer>());
     m_layers.add(std::make_unique<SensitivityMarkLayer>()); // under the line they mark
+    // A second recording under the history's own lines, which stay on top where they meet.
+    auto comparison = std::make_unique<ComparisonLayer>();
+    m_comparison = comparison.get();
+    m_layers.add(std::move(comparison));
     m_layers.add(std::make_unique<LaneLineLayer>());
     // Over the lanes' frames.
     m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Labels));

@@ -4,6 +4,7 @@
 #include "charthover.h"
 #include "chartlayers.h"
 #include "chartview.h"
+#include "comparisonlayer.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -24,6 +25,9 @@ public:
     // Its layers, bottom first, for the screen and for a picture; a layer added shows from the
     // next drawing on.
     ChartLayers &layers() { return m_layers; }
+    // A second recording laid over it, under the lanes' own lines (none at first); redraw()
+    // after a change.
+    ComparisonLayer &comparison() { return *m_comparison; }
     // Shows the ticks stored since: redrawn when they are in view (unless paused); in the whole
     // session's view once they change something by half a pixel.
     void showNewTicks();
@@ -55,6 +59,7 @@ private:
     const HistoryStore &m_store;
     ChartView m_view;
     ChartLayers m_layers;
+    ComparisonLayer *m_comparison = nullptr; // in m_layers
     ChartHover m_hover;
     QPixmap m_cache; // the chart without the mouse's marker
     bool m_cacheValid = false;

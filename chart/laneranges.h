@@ -11,10 +11,12 @@
 // The value ranges the lanes are drawn with, from one drawing to the next: round steps around
 // the values in view, the voltages at least 0 to 5 V. Without readings in view (the board
 // silent) a lane keeps the range it last had from readings, or else takes that of the session
-// before the view.
+// before the view. Values drawn beside the history's widen a lane's range as the history's own.
 class LaneRanges {
 public:
-    std::array<ValueRange, kLanes> update(const ChartView &view, const ChartColumns &columns);
+    // `alsoShown`: values drawn besides the history's in each lane (another recording's).
+    std::array<ValueRange, kLanes> update(const ChartView &view, const ChartColumns &columns,
+                                          const std::array<Extent, kLanes> &alsoShown = {});
 
 private:
     std::array<std::optional<ValueRange>, kLanes> m_fromReadings;

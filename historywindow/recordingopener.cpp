@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 
 const QString kOpenText = QStringLiteral("Aufzeichnung öffnen…");
 const QString kTitle = QStringLiteral("Aufzeichnung öffnen");
+const QString kCompareText = QStringLiteral("Vergleichen mit…");
+const QString kFilter = QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)");
 constexpr std::chrono::milliseconds kProgressAfter = 500ms;
 constexpr std::chrono::milliseconds kProgressEvery = 100ms;
 
@@ -39,6 +41,7 @@ struct RecordingOpener::Read {
     RecordingOpener *opener = nullptr;  // null once the opener no longer waits; under `mutex`
     RecordingFile file;                 // the worker's result, under `mutex`
     QPointer<QProgressDialog> progress; // gone with `over`, should that close first
+    Done done;                          // with the file read without error
 };
 
 RecordingOpener::RecordingOpener(QObject *parent) : QObject(parent) {
@@ -66,10 +69,47 @@ void RecordingOpener::attachTo(HistoryWindow *window) {
 }
 
 void RecordingOpener::open(const QString &path, QWidget *over) {
+    read(path, over, [this](const QString &path, RecordingFile file) {
+        m_folder = QFileInfo(path).absolutePath();
+        auto *window = new RecordingWindow(path, std::move(file));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        attachTo(window);
+        attachComparison(window);
+        m_windows.removeAll(nullptr);
+        m_windows << window;
+        window->show();
+        window->raise();
+        window->activateWindow();
+        emit opened(window);
+    });
+}
+
+void RecordingOpener::compare(RecordingWindow *window, const QString &path) {
+    read(path, window, [window = QPointer(window)](const QString &path, RecordingFile file) {
+        if (window)
+            window->compareWith(path, std::move(file));
+    });
+}
+
+void RecordingOpener::attachComparison(RecordingWindow *window) {
+    auto *button = new QPushButton(kCompareText, window);
+    button->setObjectName(QStringLiteral("compareRecording"));
+    button->setToolTip(QStringLiteral("Legt eine zweite Aufzeichnung über diese, an den "
+                                      "Anfängen ausgerichtet"));
+    connect(button, &QPushButton::clicked, this, [this, window] {
+        const QString path = QFileDialog::getOpenFileName(window, kCompareText, m_folder, kFilter);
+        if (!path.isEmpty())
+            compare(window, path);
+    });
+    window->addTool(button);
+}
+
+void RecordingOpener::read(const QString &path, QWidget *over, Done done) {
     auto read = std::make_shared<Read>();
     read->path = path;
     read->over = over;
     read->opener = this;
+    read->done = std::move(done);
     // A large file takes seconds, a stalled disk for ever: the window thread never waits.
     read->progress = new QProgressDialog(QStringLiteral("Die Aufzeichnung wird gelesen…"),
                                          QStringLiteral("Abbrechen"), 0, 1000, over);
@@ -138,21 +178,11 @@ void RecordingOpener::finish(const std::shared_ptr<Read> &read) {
         emit refused(file.error);
         return;
     }
-    m_folder = QFileInfo(read->path).absolutePath();
-    auto *window = new RecordingWindow(read->path, std::move(file));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    attachTo(window);
-    m_windows.removeAll(nullptr);
-    m_windows << window;
-    window->show();
-    window->raise();
-    window->activateWindow();
-    emit opened(window);
+    read->done(read->path, std::move(file));
 }
 
 void RecordingOpener::askAndOpen(QWidget *over) {
-    const QString path = QFileDialog::getOpenFileName(
-        over, kOpenText, m_folder, QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
+    const QString path = QFileDialog::getOpenFileName(over, kOpenText, m_folder, kFilter);
     if (!path.isEmpty())
         open(path, over);
 }

@@ -4,16 +4,20 @@
 // "Aufzeichnung öffnen…": a recording's file chosen in a dialog, read on a thread of its own
 // (the panel goes on ticking, a progress dialog with "Abbrechen" shows after half a second)
 // and shown in a window of its own, or, for a file that is no recording, a message naming the
-// line that does not fit.
+// line that does not fit. "Vergleichen mit…" in such a window reads a second recording the same
+// way and lays it over the first.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class HistoryWindow;
+class RecordingWindow;
+struct RecordingFile;
 class QWidget;
 
 class RecordingOpener : public QObject {
@@ -29,6 +33,9 @@ public:
     void open(const QString &path, QWidget *over);
     // Asks for a file over `over`, then opens it.
     void askAndOpen(QWidget *over);
+    // Starts reading the recording at `path` and returns at once; then lays it over `window`'s
+    // (RecordingWindow::compareWith()), or a message over `window` says why it cannot.
+    void compare(RecordingWindow *window, const QString &path);
     // The windows opened and still open.
     QList<HistoryWindow *> windows() const;
     // Closes them, and drops the reads still running.
@@ -42,6 +49,12 @@ signals:
 
 private:
     struct Read;
+    using Done = std::function<void(const QString &path, RecordingFile file)>;
+    // Reads `path` on a thread of its own, with a progress dialog over `over` after half a
+    // second; `done` gets the file once read without error, a message over `over` the error.
+    void read(const QString &path, QWidget *over, Done done);
+    // Gives a replay window the button "Vergleichen mit…".
+    void attachComparison(RecordingWindow *window);
     void finish(const std::shared_ptr<Read> &read);
     void drop(const std::shared_ptr<Read> &read);
 

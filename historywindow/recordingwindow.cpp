@@ -62,6 +62,14 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
         about += QStringLiteral("\nDie Datei endet mitten in einer Zeile (nach einem Absturz "
                                 "oder auf einem vollen Datenträger): diese Zeile fehlt, die "
                                 "Zeilen davor sind vollständig.");
+    // Right above the chart, once a recording is laid over it.
+    m_comparedAbout = new QLabel(this);
+    m_comparedAbout->setObjectName(QStringLiteral("comparedAbout"));
+    m_comparedAbout->setTextFormat(Qt::PlainText);
+    m_comparedAbout->setWordWrap(true);
+    m_comparedAbout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_comparedAbout->hide();
+    addBanner(m_comparedAbout);
     auto *banner = new QLabel(about, this);
     banner->setObjectName(QStringLiteral("recordingAbout"));
     banner->setWordWrap(true);
@@ -79,4 +87,24 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
         if (whole >= 0)
             span->setCurrentIndex(whole);
     }
+}
+
+void RecordingWindow::compareWith(const QString &path, RecordingFile read) {
+    auto store = std::make_shared<const HistoryStore>(std::move(read.store));
+    // Both from their first row: the same moment of the experiment, whenever each began.
+    const std::int64_t shift =
+        file.store.ticks().front().sessionMs - store->ticks().front().sessionMs;
+    const QString name = safetext::shown(QFileInfo(path).fileName(), safetext::kShownName);
+    chart()->comparison().compare(store, name, shift);
+    chart()->redraw();
+    m_comparedPath = path;
+    m_comparedAbout->show();
+    m_comparedAbout->setText(
+        QStringLiteral("Verglichen mit „%1“ (Aufzeichnung vom %2, %3 Zeilen), in den "
+                       "zweiten Farben, an den Anfängen ausgerichtet.")
+            .arg(safetext::shown(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                 safetext::kShownPath),
+                 QDateTime::fromMSecsSinceEpoch(store->ticks().front().wallMs)
+                     .toString(QStringLiteral("dd.MM.yyyy, HH:mm:ss")))
+            .arg(store->size()));
 }

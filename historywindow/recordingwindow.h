@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QString>
 
+class QLabel;
+
 // Holds the file's history; a base of the window so that it is there before the window's
 // chart and gone only after it.
 struct RecordingWindowData {
@@ -28,6 +30,14 @@ public:
     // The heading's background above the chart, on a light or a dark palette.
     static QColor headingColour(bool dark);
 
+    // Lays the recording at `path`, read without error, over this one: its lines in the chart's
+    // second colours, its start on this one's start, its name in the legend and in a line above
+    // the chart. Replaces one laid before.
+    void compareWith(const QString &path, RecordingFile read);
+    QString comparedPath() const { return m_comparedPath; }
+
 private:
     QString m_path;
+    QString m_comparedPath;
+    QLabel *m_comparedAbout = nullptr;
 };
