@@ -233,6 +233,7 @@ private slots:
     void failedWriterCountsTheRowsLeft();
     void fullQueueEndsIt();
     void closingLeavesAStalledDiskBehind();
+    void theEndedBadgeCountsTheLastRows();
     void savingOntoTheRecordingIsRefused();
     void savingRunsBesideTheTicks();
     void cancelledSaveLeavesNoFile_data();
@@ -509,6 +510,31 @@ void TestRecording::closingLeavesAStalledDiskBehind() {
         said.section(QStringLiteral("tiny13-panel: "), 1).section(' ', 0, 0).toInt();
     QVERIFY2(unwritten > 0 && unwritten < i, qPrintable(said));
     disk.drain();
+}
+
+// Ended while its disk waits: the badge says so, and counts the rows queued before the end as
+// they reach the disk.
+void TestRecording::theEndedBadgeCountsTheLastRows() {
+    StalledFolder folder;
+    const QString path = folder.filePath(QStringLiteral("langsam.csv"));
+    QWidget panel;
+    HistoryController history(&panel);
+    history.openHistory();
+    auto *badge = history.window()->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
+    QVERIFY(badge);
+    QVERIFY(history.startRecording(path));
+    for (int i = 0; i < 5; ++i)
+        history.recordTick(sessionTick(i));
+    QVERIFY(QTest::qWaitFor([&] { return folder.waiting(); }, 5000));
+    history.stopRecording();
+    const QString ended = QStringLiteral("Aufzeichnung beendet: langsam.csv, %1 Zeilen");
+    QCOMPARE(badge->text(), ended.arg(0));
+    QCOMPARE(badge->folder(), QFileInfo(path).absolutePath());
+    folder.answer();
+    QVERIFY2(QTest::qWaitFor([&] { return badge->text() == ended.arg(5); }, 5000),
+             qPrintable(badge->text()));
+    QCOMPARE(contents(path).count("\r\n"), 6); // the column names and the five rows
+    history.shutDown();
 }
 
 void TestRecording::savingOntoTheRecordingIsRefused() {
