@@ -61,10 +61,23 @@ QString noteDrawn(HistoryChartWidget *chart, const ChartProbe *probe, std::int64
         if (share < 0.4)
             return QStringLiteral("lane %1: %2 of the line at x %3").arg(lane).arg(share).arg(x);
     }
+    // The label's box right of the line at the lane's top, and its text inside the box's frame
+    // (smoothed: of colours near the note's).
     const QRectF top = probe->lane(0);
     const QRect label(int(x), int(top.top()), 200, 40);
     if (pixelsOf(image, label, colour) < 60)
         return QStringLiteral("no label: %1 pixels").arg(pixelsOf(image, label, colour));
+    const QRect text(int(x) + 6, int(top.top()) + 5, 40, chart->fontMetrics().height() - 5);
+    int inked = 0;
+    for (int py = text.top(); py <= text.bottom(); ++py)
+        for (int px = text.left(); px <= text.right(); ++px) {
+            const QColor c = image.pixelColor(px, py);
+            inked += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                         std::abs(c.blue() - colour.blue()) <
+                     150;
+        }
+    if (inked < 15)
+        return QStringLiteral("no text in the label: %1 pixels").arg(inked);
     return {};
 }
 
