@@ -30,9 +30,11 @@ const QStringList kModelBoard{"--seed", "7"};
 // `sessionMs`, ADC2 steady at `adc2` counts, ADC3 rising by `adc3Step` a tick, the frequency at
 // `freq`.
 bool recordGroup(const QString &path, QDateTime wall, std::int64_t sessionMs, int ticks,
-                 std::uint16_t adc2, int adc3Step, std::uint16_t freq) {
+                 std::uint16_t adc2, int adc3Step, std::uint16_t freq, std::int64_t waitedMs = 0) {
     Recording rec;
-    if (!rec.start(path, sessionMs))
+    // Started `waitedMs` before its first tick (the board not yet answering): its first row's
+    // seconds are not 0.
+    if (!rec.start(path, sessionMs - waitedMs))
         return false;
     for (int i = 0; i < ticks; ++i) {
         HistoryTick t;
@@ -87,9 +89,10 @@ void TestComparison::twoGroupsInOneChart() {
     const QString second = dir.filePath(QStringLiteral("Gruppe2.csv"));
     const QString other = dir.filePath(QStringLiteral("Tabelle.csv"));
     const QDateTime morning(QDate(2026, 12, 22), QTime(10, 0));
-    // The second group began twenty minutes later, on a panel that had run longer.
-    QVERIFY(recordGroup(first, morning, 0, 120, 205, 5, 1000));                      // 1,00 V
-    QVERIFY(recordGroup(second, morning.addSecs(1200), 500'000, 100, 615, 8, 1500)); // 3,00 V
+    // The second group began twenty minutes later, on a panel that had run longer, and its
+    // recording half a minute before its first tick.
+    QVERIFY(recordGroup(first, morning, 0, 120, 205, 5, 1000)); // 1,00 V
+    QVERIFY(recordGroup(second, morning.addSecs(1200), 500'000, 100, 615, 8, 1500, 30'000)); // 3 V
     QFile table(other);
     QVERIFY(table.open(QIODevice::WriteOnly));
     table.write("Zeit;Spannung\r\n1;2,5\r\n");
