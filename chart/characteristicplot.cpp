@@ -32,8 +32,10 @@ CharacteristicPlot::CharacteristicPlot(QSizeF size, const QFontMetrics &fm,
         e.high = std::max(e.high, float(p.volts));
     }
     m_volts = rangeAround(e, ValueRange{0, 5, 1}, m_plot.height(), h);
+    // Grid steps of round values, the axis ending at the setting's last.
     m_pwm = rangeAround(Extent{0, 255}, std::nullopt, m_plot.width(),
                         fm.horizontalAdvance(QStringLiteral("0000")));
+    m_pwm.high = 255;
 }
 
 QPointF CharacteristicPlot::at(double pwm, double volts) const {
@@ -72,7 +74,7 @@ void CharacteristicPlot::draw(QPainter &p, const ChartStyle &style) const {
                              : m_volts.step >= 0.1 ? 1
                                                    : 2));
     }
-    for (double v = m_pwm.low; v <= m_pwm.high + m_pwm.step / 2; v += m_pwm.step) {
+    for (double v = m_pwm.low; v <= m_pwm.high; v += m_pwm.step) {
         const double x = at(v, 0).x();
         p.setPen(QPen(style.grid, 0, Qt::DotLine));
         p.drawLine(QPointF(x, m_plot.top()), QPointF(x, m_plot.bottom()));

@@ -32,6 +32,6 @@ private:
     QFontMetrics m_fm;
     const Characteristic &m_curve;
     QRectF m_plot;
-    ValueRange m_pwm{0, 250, 50};
+    ValueRange m_pwm{0, 255, 50};
     ValueRange m_volts;
 };
