@@ -3,6 +3,7 @@
 // to them, and sets or removes mappings.
 #include "mapfile.h"
 #include "portmap.h"
+#include "safetext.h"
 #include "serialdevices.h"
 #include "settings.h"
 
@@ -105,12 +106,14 @@ int list(const std::vector<tarvos::PortMap> &maps, const DeviceTree &tree) {
     bool unreadable = false;
     for (const tarvos::PortMap &map : maps) {
         if (!map.unreadable.empty()) {
-            std::fprintf(stderr, "tarvos-ports: %s cannot be read: %s\n", map.path.c_str(),
-                         map.unreadable.c_str());
+            // A map's path comes from the environment: one safe line, as the library says it.
+            std::fprintf(
+                stderr, "tarvos-ports: %s\n",
+                safetext::oneLine(map.path + " cannot be read: " + map.unreadable).c_str());
             unreadable = true;
         }
         for (const auto &p : map.problems)
-            std::fprintf(stderr, "tarvos-ports: %s\n", p.c_str());
+            std::fprintf(stderr, "tarvos-ports: %s\n", safetext::oneLine(p).c_str());
     }
     return unreadable ? 1 : 0;
 }

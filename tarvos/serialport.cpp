@@ -89,9 +89,10 @@ PortName SerialPort::nameFor(int port) {
         return name;
     // Read at every open, so a change counts at the next press. Each problem is told once.
     static std::set<std::string> told;
+    // The maps' paths come from the environment: one safe line, as every other echo.
     auto tell = [](const std::string &line) {
         if (told.insert(line).second)
-            std::fprintf(stderr, "tarvos: %s\n", line.c_str());
+            std::fprintf(stderr, "tarvos: %s\n", oneLine(line).c_str());
     };
     for (const PortMap &map : readMapsInOrder()) {
         if (!map.unreadable.empty())
