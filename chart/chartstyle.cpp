@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 ChartStyle::Colours coloursOn(const QColor &background) {
@@ -90,11 +92,42 @@ QPen ChartStyle::pen(Series series) const {
 }
 
 void ChartStyle::drawLines(QPainter &p, const std::vector<Polyline> &lines, const QPen &pen) const {
-    p.setPen(pen);
-    for (const Polyline &line : lines) {
-        if (line.size() == 1)
-            p.drawEllipse(line.front(), 1.5, 1.5); // a lone reading between gaps
-        else
-            p.drawPolyline(line.data(), int(line.size()));
+    const auto draw = [&p, &lines] {
+        for (const Polyline &line : lines) {
+            if (line.size() == 1)
+                p.drawEllipse(line.front(), 1.5, 1.5); // a lone reading between gaps
+            else
+                p.drawPolyline(line.data(), int(line.size()));
+        }
+    };
+    const double scale = p.deviceTransform().m11(); // device pixels to a unit
+    const int wide = pen.widthF() > 0 ? int(std::lround(pen.widthF() * scale)) : 1;
+    if (print || wide <= 1) {
+        p.setPen(pen);
+        draw();
+        return;
     }
+    // On the screen a wide line is one-pixel lines side by side, filling a disc: a wide pen
+    // goes through the stroker, and a year's columns of ups and downs took 130 ms so.
+    QPen thin = pen;
+    thin.setWidth(0);
+    if (pen.style() == Qt::CustomDashLine) {
+        QList<qreal> dashes = pen.dashPattern();
+        for (qreal &d : dashes)
+            d *= wide;
+        thin.setDashPattern(dashes);
+    }
+    p.setPen(thin);
+    const double centre = (wide - 1) / 2.0;
+    const double shift = std::floor(centre);
+    for (int dy = 0; dy < wide; ++dy)
+        for (int dx = 0; dx < wide; ++dx) {
+            if ((dx - centre) * (dx - centre) + (dy - centre) * (dy - centre) >
+                centre * centre + 0.5)
+                continue;
+            p.save();
+            p.translate((dx - shift) / scale, (dy - shift) / scale);
+            draw();
+            p.restore();
+        }
 }

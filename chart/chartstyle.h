@@ -36,7 +36,8 @@ struct ChartStyle {
     // settled on the setting, leave it showing on both sides), the PWM dashed, the frequency
     // solid, dash-dotted in print; the dashes scale with the width.
     QPen pen(Series series) const;
-    // Each line in `pen`; a lone reading between gaps as a dot.
+    // Each line in `pen`; a lone reading between gaps as a dot. On the screen a wide pen is
+    // drawn as one-pixel lines side by side (fast); in print through the stroker (exact).
     void drawLines(QPainter &p, const std::vector<Polyline> &lines, const QPen &pen) const;
 
     Colours colours;
