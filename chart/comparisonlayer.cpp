@@ -31,21 +31,33 @@ void ComparisonLayer::draw(QPainter &p, const ChartFrame &frame) {
     const ChartColumns columns(*m_store, ChartScale(time, {}, frame.plot));
     const QFontMetrics fm(p.font());
     const QString legend = QStringLiteral("— %1").arg(m_name);
+    // The history's strokes in the second colours; in print the solid ones dotted too, so that
+    // a grey print tells the two recordings apart.
+    const auto pen = [&style](Series series) {
+        QPen pen = style.pen(series);
+        pen.setColor(style.comparedColour(series));
+        if (style.print && pen.style() == Qt::SolidLine) {
+            pen.setDashPattern({2, 2});
+            pen.setCapStyle(Qt::FlatCap);
+        }
+        return pen;
+    };
     for (int i = 0; i < kLanes; ++i) {
         const QRectF lane = frame.lane(i);
         const ChartScale values(time, frame.ranges[std::size_t(i)], ChartFrame::valueArea(lane));
         p.save();
         p.setClipRect(lane.adjusted(0, -2, 0, 2));
-        style.drawLines(p, columns.lines(Lane(i), values), style.comparedColour(Lane(i)));
-        if (Lane(i) == Lane::Adc3)
+        if (frame.view.shows(Lane(i)))
+            style.drawLines(p, columns.lines(Lane(i), values), pen(Lane(i)));
+        if (Lane(i) == Lane::Adc3 && frame.view.shows(Series::Pwm))
             style.drawLines(p,
                             columns.lines(Series::Pwm, ChartScale(time, frame.pwmScale().values(),
                                                                   ChartFrame::valueArea(lane))),
-                            style.comparedColour(Series::Pwm), Qt::DashLine);
+                            pen(Series::Pwm));
         p.restore();
-        // In the legend, at the right end of the lane's title.
-        const QRectF title(lane.left(), lane.top() - ChartFrame::kLaneGap, lane.width(),
-                           ChartFrame::kLaneGap - 2);
+        // In the legend, at the right end of the lane's gap.
+        const QRectF title(lane.left(), lane.top() - frame.laneGap, lane.width(),
+                           frame.laneGap - 2);
         p.setPen(style.comparedColour(Lane(i)));
         p.drawText(title, Qt::AlignRight | Qt::AlignBottom,
                    fm.elidedText(legend, Qt::ElideMiddle, int(lane.width() / 2)));

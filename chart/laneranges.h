@@ -9,13 +9,15 @@
 #include <optional>
 
 // The value ranges the lanes are drawn with, from one drawing to the next: round steps around
-// the values in view, the voltages at least 0 to 5 V. Without readings in view (the board
-// silent) a lane keeps the range it last had from readings, or else takes that of the session
-// before the view. Values drawn beside the history's widen a lane's range as the history's own.
+// the values in view, the voltages at least 0 to 5 V, as many grid lines as labels
+// `labelHeight` high fit into `laneHeight`. Without readings in view (the board silent) a lane
+// keeps the range it last had from readings, or else takes that of the session before the view.
+// Values drawn beside the history's widen a lane's range as the history's own.
 class LaneRanges {
 public:
-    // `alsoShown`: values drawn besides the history's in each lane (another recording's).
+    // `alsoShown`: values drawn beside the history's in each lane (another recording's).
     std::array<ValueRange, kLanes> update(const ChartView &view, const ChartColumns &columns,
+                                          double laneHeight = 0, double labelHeight = 0,
                                           const std::array<Extent, kLanes> &alsoShown = {});
 
 private:

@@ -2,6 +2,7 @@
 #include "localendpoint.h"
 
 #include <QDir>
+#include <QLockFile>
 
 #include <aclapi.h>
 #include <sddl.h>

@@ -169,7 +169,8 @@ void TestComparison::twoGroupsInOneChart() {
              qPrintable(about->text()));
     // In the saved picture too.
     const QImage picture = ChartPicture(*replay->chart()).image();
-    QVERIFY(columnsOf(picture, picture.rect(), style.comparedColour(Lane::Adc2)).first > 200);
+    QVERIFY(columnsOf(picture, picture.rect(), ChartStyle::forPrint(1).comparedColour(Lane::Adc2))
+                .first > 200);
 
     // A file that is no recording: a message, and the comparison stays.
     QString said;

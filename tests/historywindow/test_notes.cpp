@@ -160,7 +160,7 @@ void TestNotes::aNoteFromTheKeyToTheReplay() {
                         QStringLiteral("/history-note.png"));
     // And in the saved picture.
     const QImage picture = ChartPicture(*window->chart()).image();
-    const QColor noteColour = ChartStyle(window->chart()->palette()).colours.note;
+    const QColor noteColour = ChartStyle::forPrint(1).colours.note; // dark on white for print
     QVERIFY(pixelsOf(picture, picture.rect(), noteColour) > 200);
     window->chart()->view().setPaused(false);
 
