@@ -17,20 +17,6 @@ const QString kTimeFormat = QStringLiteral("HH:mm:ss,zzz");
 const QLatin1Char kSeparator(';');
 const QString kLineEnd = QStringLiteral("\r\n");
 
-enum Column {
-    kWhen,
-    kSeconds,
-    kAdc2Counts,
-    kAdc2Volts,
-    kAdc3Counts,
-    kSensitivity,
-    kAdc3Volts,
-    kFreq,
-    kPwm,
-    kAnswer,
-    kColumns
-};
-
 QString field(const QString &text) {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char(';')) &&
         !text.contains(QLatin1Char('"')))
@@ -40,12 +26,32 @@ QString field(const QString &text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString whole(std::optional<int> value) {
-    return value ? QString::number(*value) : QString();
+std::optional<double> number(std::optional<int> value) {
+    return value ? std::optional<double>(*value) : std::nullopt;
 }
 
-QString volts(std::optional<double> value) {
-    return value ? voltnumber(*value, kDecimalComma) : QString();
+std::optional<double> shown(std::optional<double> volts) {
+    return volts ? std::optional(shownVolts(*volts)) : std::nullopt;
+}
+
+// A numeric field's text.
+QString text(Kind kind, std::optional<double> value) {
+    if (!value)
+        return QString();
+    switch (kind) {
+    case Kind::Seconds: {
+        QString seconds = QLocale::c().toString(*value, 'f', 3);
+        seconds.replace(QLatin1Char('.'), kDecimalComma);
+        return seconds;
+    }
+    case Kind::Volts:
+        return voltnumber(*value, kDecimalComma);
+    case Kind::When:
+    case Kind::Whole:
+    case Kind::Text:
+        break;
+    }
+    return QString::number(std::llround(*value));
 }
 
 QString answer(const HistoryTick &tick) {
@@ -162,14 +168,72 @@ QString columnLine() {
     return joined(columnNames());
 }
 
+Kind kindOf(Column column) {
+    switch (column) {
+    case kWhen:
+        return Kind::When;
+    case kSeconds:
+        return Kind::Seconds;
+    case kAdc2Volts:
+    case kAdc3Volts:
+        return Kind::Volts;
+    case kAnswer:
+        return Kind::Text;
+    case kAdc2Counts:
+    case kAdc3Counts:
+    case kSensitivity:
+    case kFreq:
+    case kPwm:
+    case kColumns:
+        break;
+    }
+    return Kind::Whole;
+}
+
+double shownVolts(double volts) {
+    const double hundredths = volts * 100;
+    // Away from a half the product's rounding cannot matter; near one, the text decides.
+    if (std::abs(hundredths - std::floor(hundredths) - 0.5) > 1e-6)
+        return std::round(hundredths) / 100;
+    return QLocale::c().toDouble(QLocale::c().toString(volts, 'f', 2));
+}
+
+Fields fields(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone) {
+    Fields f;
+    f.when = QDateTime::fromMSecsSinceEpoch(tick.wallMs, zone);
+    f.numbers[kSeconds] = (tick.sessionMs - originMs) / 1000.0;
+    f.numbers[kAdc2Counts] = number(tick.adc2Counts());
+    f.numbers[kAdc2Volts] = shown(tick.adc2Volts());
+    f.numbers[kAdc3Counts] = number(tick.adc3Counts());
+    f.numbers[kSensitivity] = tick.sensitivity;
+    f.numbers[kAdc3Volts] = shown(tick.adc3ShownVolts());
+    f.numbers[kFreq] = number(tick.freqKHz());
+    f.numbers[kPwm] = number(tick.pwmSetting());
+    f.answer = answer(tick);
+    return f;
+}
+
 QByteArray row(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone) {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(tick.wallMs, zone);
-    QString seconds = QLocale::c().toString((tick.sessionMs - originMs) / 1000.0, 'f', 3);
-    seconds.replace(QLatin1Char('.'), kDecimalComma);
-    return line({when.toString(kDateFormat + QLatin1Char(' ') + kTimeFormat), seconds,
-                 whole(tick.adc2Counts()), volts(tick.adc2Volts()), whole(tick.adc3Counts()),
-                 QString::number(tick.sensitivity), volts(tick.adc3ShownVolts()),
-                 whole(tick.freqKHz()), whole(tick.pwmSetting()), answer(tick)});
+    const Fields f = fields(tick, originMs, zone);
+    QStringList texts;
+    texts.reserve(kColumns);
+    for (int c = 0; c < kColumns; ++c) {
+        const Column column = Column(c);
+        switch (kindOf(column)) {
+        case Kind::When:
+            texts << f.when.toString(kDateFormat + QLatin1Char(' ') + kTimeFormat);
+            break;
+        case Kind::Text:
+            texts << f.answer;
+            break;
+        case Kind::Seconds:
+        case Kind::Volts:
+        case Kind::Whole:
+            texts << text(kindOf(column), f.numbers[c]);
+            break;
+        }
+    }
+    return line(texts);
 }
 
 ReadRow readRow(QStringView text, const QTimeZone &zone) {

@@ -11,14 +11,51 @@
 #include "historystore.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QTimeZone>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace historycsv {
+
+// The columns, in their order.
+enum Column {
+    kWhen,
+    kSeconds,
+    kAdc2Counts,
+    kAdc2Volts,
+    kAdc3Counts,
+    kSensitivity,
+    kAdc3Volts,
+    kFreq,
+    kPwm,
+    kAnswer,
+    kColumns
+};
+
+// What a column holds: the CSV writes each kind as its text, a workbook as a typed cell.
+enum class Kind { When, Seconds, Whole, Volts, Text };
+Kind kindOf(Column column);
+
+// A row's values before they become text: the one reading of a tick that both the CSV and a
+// workbook write.
+struct Fields {
+    QDateTime when; // the tick's system clock in the zone asked for
+    // Each numeric column's value, empty where its reading did not arrive (or no PWM was sent
+    // yet); the voltages rounded to the two decimals the panel shows.
+    std::array<std::optional<double>, kColumns> numbers;
+    QString answer; // "ja", "nein" or "teilweise"
+};
+Fields fields(const HistoryTick &tick, std::int64_t originMs,
+              const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// A voltage as the panel shows it: rounded to its two decimals, as its text rounds it.
+double shownVolts(double volts);
 
 // The byte order mark and the line of column names.
 QByteArray fileStart();

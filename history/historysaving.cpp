@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "historysaving.h"
 
-#include "historycsv.h"
+#include "csvformat.h"
 
 #include <QMetaObject>
 #include <QSaveFile>
@@ -18,14 +18,17 @@ constexpr int kChunksInFlight = 2;
 
 } // namespace
 
-// The file, beside the thread that writes it.
+// The file and its format, beside the thread that writes them.
 struct HistorySaving::Output {
+    std::unique_ptr<SessionFormat> format;
     std::unique_ptr<QSaveFile> file;
     QString error;
 };
 
-HistorySaving::HistorySaving(const HistoryStore &store, const QString &path, QObject *parent)
+HistorySaving::HistorySaving(const HistoryStore &store, const QString &path,
+                             std::unique_ptr<SessionFormat> format, QObject *parent)
     : QObject(parent), m_store(store), m_path(path), m_output(std::make_shared<Output>()) {
+    m_output->format = format ? std::move(format) : std::make_unique<CsvFormat>();
     m_thread.setObjectName(QStringLiteral("saving"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
@@ -43,12 +46,14 @@ void HistorySaving::start() {
     m_originMs = m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
     m_thread.start();
     const std::shared_ptr<Output> output = m_output;
-    QMetaObject::invokeMethod(m_worker, [output, path = m_path] {
-        output->file = std::make_unique<QSaveFile>(path);
-        if (!output->file->open(QIODevice::WriteOnly) ||
-            output->file->write(historycsv::fileStart()) < 0)
-            output->error = output->file->errorString();
-    });
+    QMetaObject::invokeMethod(
+        m_worker, [output, path = m_path, total = m_total, origin = m_originMs] {
+            output->file = std::make_unique<QSaveFile>(path);
+            if (!output->file->open(QIODevice::WriteOnly))
+                output->error = output->file->errorString();
+            else
+                output->error = output->format->begin(*output->file, total, origin);
+        });
     for (int i = 0; i < kChunksInFlight; ++i)
         sendChunk();
 }
@@ -61,9 +66,14 @@ void HistorySaving::sendChunk() {
             return;
         const std::shared_ptr<Output> output = m_output;
         QMetaObject::invokeMethod(m_worker, [this, output] {
+            if (output->error.isEmpty())
+                output->error = output->format->end(*output->file);
             if (output->error.isEmpty() && !output->file->commit())
                 output->error = output->file->errorString();
+            else if (!output->error.isEmpty())
+                output->file->cancelWriting();
             const QString error = output->error;
+            output->format.reset();
             output->file.reset();
             QMetaObject::invokeMethod(
                 this, [this, error] { end(error.isEmpty(), error); }, Qt::QueuedConnection);
@@ -78,21 +88,14 @@ void HistorySaving::sendChunk() {
     m_sent += n;
     ++m_inFlight;
     const std::shared_ptr<Output> output = m_output;
-    QMetaObject::invokeMethod(
-        m_worker, [this, output, chunk = std::move(chunk), origin = m_originMs] {
-            if (output->error.isEmpty() && output->file) {
-                QByteArray text;
-                text.reserve(qsizetype(chunk.size() * 96));
-                for (const HistoryTick &t : chunk)
-                    text += historycsv::row(t, origin);
-                if (output->file->write(text) != text.size())
-                    output->error = output->file->errorString();
-            }
-            const QString error = output->error;
-            QMetaObject::invokeMethod(
-                this, [this, rows = chunk.size(), error] { chunkWritten(rows, error); },
-                Qt::QueuedConnection);
-        });
+    QMetaObject::invokeMethod(m_worker, [this, output, chunk = std::move(chunk)] {
+        if (output->error.isEmpty() && output->file)
+            output->error = output->format->write(*output->file, chunk);
+        const QString error = output->error;
+        QMetaObject::invokeMethod(
+            this, [this, rows = chunk.size(), error] { chunkWritten(rows, error); },
+            Qt::QueuedConnection);
+    });
 }
 
 void HistorySaving::chunkWritten(std::size_t rows, const QString &error) {
@@ -120,6 +123,7 @@ void HistorySaving::discard(const QString &error) {
     // Queued behind the chunks sent, which write into the temporary file only; finished()
     // comes once that is gone, so nothing of this save is left when it is heard.
     QMetaObject::invokeMethod(m_worker, [this, output, error] {
+        output->format.reset(); // with what it kept aside
         if (output->file)
             output->file->cancelWriting();
         output->file.reset(); // without a commit: its temporary file goes, the name stays

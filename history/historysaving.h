@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// "Daten speichern…" without holding up the window: the session's ticks as a CSV file in the
-// recording's format, written on a thread of its own, a few thousand rows at a time.
+// "Daten speichern…" without holding up the window: the session's ticks as a file, the
+// recording's CSV unless another format is given, written on a thread of its own, a few thousand
+// rows at a time, under its name only once it is whole.
 
 #include "historystore.h"
+#include "sessionformat.h"
 
 #include <QObject>
 #include <QString>
@@ -18,8 +20,10 @@
 class HistorySaving : public QObject {
     Q_OBJECT
 public:
-    // Saves the ticks `store` holds when start() is called (seconds from the first of them).
-    HistorySaving(const HistoryStore &store, const QString &path, QObject *parent = nullptr);
+    // Saves the ticks `store` holds when start() is called (seconds from the first of them) in
+    // `format` (the CSV when none), which the saving's thread then owns.
+    HistorySaving(const HistoryStore &store, const QString &path,
+                  std::unique_ptr<SessionFormat> format = nullptr, QObject *parent = nullptr);
     ~HistorySaving() override; // cancels a save still running
 
     void start();
