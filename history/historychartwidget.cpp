@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "historychartwidget.h"
 
+#include "timespan.h"
+
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLocale>
@@ -437,16 +439,7 @@ QString HistoryChartWidget::pictureTitle() const {
                         : m_store.ticks().back().wallMs - m_store.ticks().back().sessionMs;
     const QDateTime from = QDateTime::fromMSecsSinceEpoch(time.fromMs + clockOffset);
     const QDateTime to = QDateTime::fromMSecsSinceEpoch(time.toMs + clockOffset);
-    const QString date = QStringLiteral("dd.MM.yyyy");
-    const QString clock = QStringLiteral("HH:mm:ss");
-    const QString span =
-        from.date() == to.date()
-            ? QStringLiteral("%1, %2 bis %3")
-                  .arg(from.toString(date), from.toString(clock), to.toString(clock))
-            : QStringLiteral("%1 %2 bis %3 %4")
-                  .arg(from.toString(date), from.toString(clock), to.toString(date),
-                       to.toString(clock));
-    return QStringLiteral("Tiny13 – Verlauf %1").arg(span);
+    return QStringLiteral("Tiny13 – Verlauf %1").arg(timeSpanText(from, to));
 }
 
 QImage HistoryChartWidget::picture(int width) {

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A session saved as an Excel workbook (.xlsx), for Excel and LibreOffice Calc: the CSV's columns
+// (historycsv) as typed cells on "Messwerte", continued on "Messwerte 2" and on when a session
+// has more rows than a worksheet holds; a ready chart on "Diagramm" (ADC2, ADC3 as shown and the
+// PWM on a second axis, over the seconds, of the first sheet); and the session's facts on
+// "Angaben". Written by libxlsxwriter in its constant-memory mode, row by row as the ticks come,
+// its temporary files in the system's folder for them.
+
+#include "sessionformat.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimeZone>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_chartsheet;
+struct lxw_format;
+class QTemporaryDir;
+
+// What the ticks do not say about their session, for the facts sheet; empty: not known.
+struct WorkbookFacts {
+    QString computer; // the PC's name
+    QString port;     // "COM3"
+};
+
+class WorkbookFormat : public SessionFormat {
+public:
+    // The rows of a worksheet, the line of column names among them.
+    static constexpr int kSheetRows = 1'048'576;
+
+    // `sheetRows` below kSheetRows lets a test see the sessions that continue on further sheets.
+    explicit WorkbookFormat(const WorkbookFacts &facts,
+                            const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                            int sheetRows = kSheetRows);
+    ~WorkbookFormat() override;
+    WorkbookFormat(const WorkbookFormat &) = delete;
+    WorkbookFormat &operator=(const WorkbookFormat &) = delete;
+
+    QString begin(QIODevice &file, std::size_t ticks, std::int64_t originMs) override;
+    QString write(QIODevice &file, std::span<const HistoryTick> chunk) override;
+    QString end(QIODevice &file) override;
+
+private:
+    struct Change {
+        std::int64_t wallMs;
+        std::int64_t sessionMs;
+        int sensitivity;
+    };
+    QString startBook();
+    QString writeFacts();
+    void addChart();
+    QString flushed() const;
+    std::size_t dataRows() const { return std::size_t(m_sheetRows - 1); }
+    double spreadsheetTime(std::int64_t wallMs) const;
+    void drop();
+
+    WorkbookFacts m_facts;
+    QTimeZone m_zone;
+    int m_sheetRows = kSheetRows;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QByteArray m_folderName; // as the library takes it; it keeps the pointer
+    QString m_packagePath;   // the library's finished workbook, before it is copied
+    lxw_workbook *m_book = nullptr;
+    std::vector<lxw_worksheet *> m_sheets; // the data's, then the facts'
+    lxw_chartsheet *m_chartSheet = nullptr;
+    lxw_format *m_bold = nullptr;
+    lxw_format *m_when = nullptr;
+    lxw_format *m_seconds = nullptr;
+    lxw_format *m_volts = nullptr;
+    std::size_t m_total = 0;
+    std::size_t m_written = 0;
+    std::int64_t m_originMs = 0;
+    std::optional<HistoryTick> m_first, m_last;
+    std::vector<Change> m_changes; // the sensitivity at the start and each change
+    QString m_title;
+    QByteArray m_chartXml;
+};
