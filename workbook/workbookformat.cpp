@@ -180,6 +180,9 @@ QString WorkbookFormat::begin(QIODevice &, std::size_t ticks, std::int64_t origi
             .arg(QDir::toNativeSeparators(QDir::tempPath()))
             .arg(grouped(need / 1'000'000 + 1))
             .arg(grouped(std::uint64_t(disk.bytesAvailable()) / 1'000'000));
+    m_changes = std::make_unique<QFile>(m_folder->filePath(QStringLiteral("empfindlichkeit")));
+    if (!m_changes->open(QIODevice::ReadWrite))
+        return reason(LXW_ERROR_CREATING_TMPFILE);
     return startBook();
 }
 
@@ -266,8 +269,13 @@ QString WorkbookFormat::write(QIODevice &, std::span<const HistoryTick> chunk) {
             return reason(error);
         if (!m_first)
             m_first = tick;
-        if (!m_last || m_last->sensitivity != tick.sensitivity)
-            m_changes.push_back({tick.wallMs, tick.sessionMs, tick.sensitivity});
+        if (!m_last || m_last->sensitivity != tick.sensitivity) {
+            const Change change{tick.wallMs, tick.sessionMs, tick.sensitivity};
+            if (m_changes->write(reinterpret_cast<const char *>(&change), sizeof change) !=
+                sizeof change)
+                return reason(LXW_ERROR_CREATING_TMPFILE);
+            ++m_changeCount;
+        }
         m_last = tick;
         ++m_written;
     }
@@ -341,17 +349,20 @@ QString WorkbookFormat::writeFacts() {
         text(lxw_col_t(c), historycsv::columnNames()[columns[c]], m_bold);
     ++row;
     // A sheet's rows end somewhere, even for a session whose sensitivity never kept still.
-    const std::size_t room = std::size_t(m_sheetRows) - row - 1;
-    const std::size_t shown = std::min(m_changes.size(), room);
-    for (std::size_t i = 0; i < shown; ++i, ++row) {
-        const Change &change = m_changes[i];
+    const std::uint64_t room = std::uint64_t(m_sheetRows) - row - 1;
+    const std::uint64_t shown = std::min(m_changeCount, room);
+    if (!m_changes->flush() || !m_changes->seek(0))
+        return reason(LXW_ERROR_READING_TMPFILE);
+    for (std::uint64_t i = 0; i < shown; ++i, ++row) {
+        Change change{};
+        if (m_changes->read(reinterpret_cast<char *>(&change), sizeof change) != sizeof change)
+            return reason(LXW_ERROR_READING_TMPFILE);
         worksheet_write_number(sheet, row, 0, spreadsheetTime(change.wallMs), m_when);
         worksheet_write_number(sheet, row, 1, (change.sessionMs - m_originMs) / 1000.0, m_seconds);
         worksheet_write_number(sheet, row, 2, change.sensitivity, nullptr);
     }
-    if (shown < m_changes.size())
-        text(0,
-             QStringLiteral("… und %1 weitere Änderungen").arg(grouped(m_changes.size() - shown)));
+    if (shown < m_changeCount)
+        text(0, QStringLiteral("… und %1 weitere Änderungen").arg(grouped(m_changeCount - shown)));
     return flushed();
 }
 

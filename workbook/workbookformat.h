@@ -24,6 +24,7 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_chartsheet;
 struct lxw_format;
+class QFile;
 class QTemporaryDir;
 
 // What the ticks do not say about their session, for the facts sheet; empty: not known.
@@ -80,7 +81,10 @@ private:
     std::size_t m_written = 0;
     std::int64_t m_originMs = 0;
     std::optional<HistoryTick> m_first, m_last;
-    std::vector<Change> m_changes; // the sensitivity at the start and each change
+    // The sensitivity at the start and each change, kept in the temporary folder until the
+    // facts are written: a session may change it on every tick.
+    std::unique_ptr<QFile> m_changes;
+    std::uint64_t m_changeCount = 0;
     QString m_title;
     QByteArray m_chartXml;
 };
