@@ -555,17 +555,18 @@ void savingWorkbook(bool quick) {
     saveAs(longer, path, "1,048,580 rows, workbook",
            std::make_unique<WorkbookFormat>(WorkbookFacts{}), "", "");
     QProcess reader;
-    reader.start("/usr/bin/python3",
-                 {"-c",
-                  "import sys, openpyxl\n"
-                  "b = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-                  "print(' '.join('%s:%d' % (n.replace(' ', '_'), b[n].max_row or 0)"
-                  " for n in b.sheetnames))",
-                  path});
+    reader.start("/usr/bin/python3", {"-c",
+                                      "import sys, openpyxl\n"
+                                      "b = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                                      "print(' '.join('%s:%d' % (n.replace(' ', '_'), b[n].max_row)"
+                                      " for n in b.sheetnames if n.startswith('Messwerte')))",
+                                      path});
     reader.waitForFinished(600'000);
     const QString sheets = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
     row("save: sheets and their rows", "1,048,580 rows, workbook",
-        sheets.isEmpty() ? "openpyxl not there" : sheets, "Messwerte:1048576 Messwerte_2:5");
+        sheets.isEmpty() ? "openpyxl failed: " + QString::fromUtf8(reader.readAllStandardError())
+                         : sheets,
+        "Messwerte:1048576 Messwerte_2:5");
 }
 
 // A tick runner in a process of its own: the panel's own code, or a peer.

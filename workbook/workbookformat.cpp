@@ -164,8 +164,12 @@ QString WorkbookFormat::begin(QIODevice &, std::size_t ticks, std::int64_t origi
     const CNumericLocale c;
     m_total = ticks;
     m_originMs = originMs;
-    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                               QStringLiteral("/tiny13-arbeitsmappe-XXXXXX"));
+    // An empty path: the folder named (TMPDIR, TMP) is not there.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty())
+        return QStringLiteral("der Ordner für temporäre Dateien fehlt");
+    m_folder =
+        std::make_unique<QTemporaryDir>(temp + QStringLiteral("/tiny13-arbeitsmappe-XXXXXX"));
     if (!m_folder->isValid())
         return QStringLiteral("im Ordner für temporäre Dateien „%1“ lässt sich nichts anlegen "
                               "(%2)")
