@@ -20,6 +20,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #if !defined(Q_OS_WIN)
 #include <sys/resource.h>
 #endif
@@ -109,6 +110,8 @@ private slots:
     void failedSaveSaysWhyAndLeavesNothing_data();
     void failedSaveSaysWhyAndLeavesNothing();
     void fullTemporaryFolderIsNoCutFile();
+    void temporaryFolderOfAnyName_data();
+    void temporaryFolderOfAnyName();
 
 private:
     // The temporary folder the workbook's library writes into, this test's own, and the one
@@ -310,6 +313,32 @@ void TestWorkbook::fullTemporaryFolderIsNoCutFile() {
     const Saved again = save(store, path, WorkbookFormat::kSheetRows);
     QVERIFY2(again.saved, qPrintable(again.error));
 #endif
+}
+
+// A user's temporary folder lies under their name, which may have letters that Windows' ANSI
+// code page lacks (the library opens its files there through that code page).
+void TestWorkbook::temporaryFolderOfAnyName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("umlauts") << QStringLiteral("Jürgen Groß");
+    QTest::newRow("Cyrillic") << QStringLiteral("Юлия");
+}
+
+void TestWorkbook::temporaryFolderOfAnyName() {
+    QFETCH(QString, name);
+    const QString temp = m_temp->filePath(name);
+    QVERIFY(QDir().mkpath(temp));
+#if defined(Q_OS_WIN)
+    _wputenv_s(L"TMP", reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(temp).utf16()));
+#else
+    qputenv(m_tempVariable, QFile::encodeName(temp));
+#endif
+    QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(temp).canonicalPath());
+    const QString path = QDir(m_files->path()).filePath(QStringLiteral("sitzung.xlsx"));
+    const Saved saved = save(ticks(500), path, WorkbookFormat::kSheetRows);
+    QVERIFY2(saved.saved, qPrintable(saved.error));
+    QCOMPARE(sheetNames(path).size(), 3);
+    QVERIFY(member(path, "xl/worksheets/sheet1.xml").count("<row ") == 501);
+    QVERIFY2(QDir(temp).isEmpty(), qPrintable(QDir(temp).entryList().join(' ')));
 }
 
 QTEST_MAIN(TestWorkbook)

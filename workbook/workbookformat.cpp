@@ -63,9 +63,9 @@ QString reason(lxw_error error) {
     return QStringLiteral("libxlsxwriter: %1").arg(QString::fromUtf8(lxw_strerror(error)));
 }
 
-// The folder's name as the library hands it to the C library: on Windows in the ANSI code page,
-// where a name that has no spelling there (a user's name in another script) goes as its short
-// form.
+// The folder's name as the library hands it to the C library, for its temporary files and the
+// package it writes there: on Windows in the ANSI code page, where a name that has no spelling
+// there (a user's name in another script) goes as its short form.
 QByteArray folderName(const QString &path) {
 #if defined(_WIN32)
     const QString native = QDir::toNativeSeparators(path);
@@ -78,16 +78,6 @@ QByteArray folderName(const QString &path) {
     if (n > 0 && n < shortName.size())
         return QString::fromWCharArray(shortName.data(), int(n)).toLocal8Bit();
     return ansi;
-#else
-    return QFile::encodeName(path);
-#endif
-}
-
-// A file name as the library opens it: UTF-8 on Windows (it widens it itself), the system's
-// bytes elsewhere.
-QByteArray fileName(const QString &path) {
-#if defined(_WIN32)
-    return QDir::toNativeSeparators(path).toUtf8();
 #else
     return QFile::encodeName(path);
 #endif
@@ -196,7 +186,8 @@ QString WorkbookFormat::startBook() {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = m_folderName.data();
-    m_book = workbook_new_opt(fileName(m_packagePath).constData(), &options);
+    const QByteArray packageName = m_folderName + QByteArrayLiteral("/arbeitsmappe.xlsx");
+    m_book = workbook_new_opt(packageName.constData(), &options);
     if (!m_book)
         return reason(LXW_ERROR_CREATING_TMPFILE);
     m_bold = workbook_add_format(m_book);
