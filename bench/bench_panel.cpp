@@ -566,7 +566,7 @@ void savingWorkbook(bool quick) {
     row("save: sheets and their rows", "1,048,580 rows, workbook",
         sheets.isEmpty() ? "openpyxl failed: " + QString::fromUtf8(reader.readAllStandardError())
                          : sheets,
-        "Messwerte:1048576 Messwerte_2:5");
+        "Messwerte:1048576 Messwerte_2:6");
 }
 
 // A tick runner in a process of its own: the panel's own code, or a peer.

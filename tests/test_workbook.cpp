@@ -219,6 +219,11 @@ void TestWorkbook::numbersInAnyLocale() {
     }
     // The times, the seconds, the voltages.
     QVERIFY2(fractions > 40 * 2, qPrintable(QString::number(fractions)));
+    // Nor in an attribute, such as the columns' widths.
+    static const QRegularExpression commaNumber(QStringLiteral("=\"[0-9]+,[0-9]+\""));
+    QVERIFY2(!commaNumber.match(QString::fromUtf8(sheet)).hasMatch(),
+             qPrintable(commaNumber.match(QString::fromUtf8(sheet)).captured(0)));
+    QVERIFY(sheet.contains("width=\"25."));
 #endif
 }
 
