@@ -23,6 +23,9 @@ struct HistorySaving::Output {
     std::unique_ptr<SessionFormat> format;
     std::unique_ptr<QSaveFile> file;
     QString error;
+    // Set by the window thread: a cancel that comes while the last step runs (a workbook's
+    // end takes seconds) still leaves no file.
+    std::atomic<bool> cancelled = false;
 };
 
 HistorySaving::HistorySaving(const HistoryStore &store, const QString &path,
@@ -68,15 +71,17 @@ void HistorySaving::sendChunk() {
         QMetaObject::invokeMethod(m_worker, [this, output] {
             if (output->error.isEmpty())
                 output->error = output->format->end(*output->file);
-            if (output->error.isEmpty() && !output->file->commit())
+            const bool cancelled = output->cancelled;
+            const bool saved = output->error.isEmpty() && !cancelled && output->file->commit();
+            if (!saved && output->error.isEmpty() && !cancelled)
                 output->error = output->file->errorString();
-            else if (!output->error.isEmpty())
+            if (!saved)
                 output->file->cancelWriting();
-            const QString error = output->error;
+            const QString error = cancelled ? QString() : output->error;
             output->format.reset();
             output->file.reset();
             QMetaObject::invokeMethod(
-                this, [this, error] { end(error.isEmpty(), error); }, Qt::QueuedConnection);
+                this, [this, saved, error] { end(saved, error); }, Qt::QueuedConnection);
         });
         m_inFlight = 1; // the commit
         return;
@@ -114,6 +119,7 @@ void HistorySaving::chunkWritten(std::size_t rows, const QString &error) {
 void HistorySaving::cancel() {
     if (m_ended || m_discarding || !m_thread.isRunning())
         return;
+    m_output->cancelled = true;
     discard(QString());
 }
 

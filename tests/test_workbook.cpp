@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <unzip.h>
 
@@ -44,16 +45,16 @@ struct Saved {
 
 // Saves through the saving's worker; `onProgress` runs at each step.
 Saved save(const HistoryStore &store, const QString &path, int sheetRows,
-           const std::function<void(HistorySaving &)> &onProgress = {}) {
+           const std::function<void(HistorySaving &, std::size_t done)> &onProgress = {}) {
     HistorySaving saving(
         store, path,
         std::make_unique<WorkbookFormat>(kFacts, QTimeZone::systemTimeZone(), sheetRows));
     Saved result;
     QEventLoop loop;
-    QObject::connect(&saving, &HistorySaving::progressed, [&] {
+    QObject::connect(&saving, &HistorySaving::progressed, [&](std::size_t done) {
         ++result.progressed;
         if (onProgress)
-            onProgress(saving);
+            onProgress(saving, done);
     });
     QObject::connect(&saving, &HistorySaving::finished, &loop, [&](bool ok, const QString &why) {
         result.saved = ok;
@@ -227,16 +228,21 @@ void TestWorkbook::numbersInAnyLocale() {
 #endif
 }
 
-// "Abbrechen" once rows are written: no file under the name, or the older one as it was, and
+// "Abbrechen" once rows are written, or once all are and the workbook is being closed (which
+// takes seconds for a long session): no file under the name, or the older one as it was, and
 // the library's temporary files gone.
 void TestWorkbook::cancelledSaveLeavesNothing_data() {
     QTest::addColumn<bool>("before");
-    QTest::newRow("a new name") << false;
-    QTest::newRow("over an older file") << true;
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::newRow("a new name") << false << false;
+    QTest::newRow("over an older file") << true << false;
+    QTest::newRow("at the end, a new name") << false << true;
+    QTest::newRow("at the end, over an older file") << true << true;
 }
 
 void TestWorkbook::cancelledSaveLeavesNothing() {
     QFETCH(bool, before);
+    QFETCH(bool, atTheEnd);
     const QDir dir(m_files->path());
     const QString path = dir.filePath(QStringLiteral("sitzung.xlsx"));
     if (before) {
@@ -244,11 +250,19 @@ void TestWorkbook::cancelledSaveLeavesNothing() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("alt");
     }
-    const Saved saved = save(ticks(60'000), path, WorkbookFormat::kSheetRows,
-                             [](HistorySaving &saving) { saving.cancel(); });
-    QVERIFY(!saved.saved);
+    // At the end: once the last rows are written, the workbook's end starts on the worker;
+    // the cancel comes while it runs (its package takes a good part of a second here).
+    const HistoryStore store = ticks(atTheEnd ? 150'000 : 60'000);
+    const Saved saved =
+        save(store, path, WorkbookFormat::kSheetRows, [&](HistorySaving &saving, std::size_t done) {
+            if (!atTheEnd)
+                saving.cancel();
+            else if (done == store.size())
+                QTimer::singleShot(0, &saving, &HistorySaving::cancel);
+        });
+    QVERIFY2(!saved.saved, "saved after Abbrechen");
     QVERIFY2(saved.error.isEmpty(), qPrintable(saved.error));
-    QCOMPARE(saved.progressed, 1);
+    QCOMPARE(saved.progressed, atTheEnd ? int(store.size() + 8191) / 8192 : 1);
     const QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
     if (before) {
         QCOMPARE(left, QStringList{QStringLiteral("sitzung.xlsx")});
