@@ -37,7 +37,8 @@ const QString kNotKnown = QStringLiteral("nicht bekannt");
 constexpr const char *kWhenFormat = "dd.mm.yyyy hh:mm:ss.000";
 constexpr const char *kSecondsFormat = "0.000";
 constexpr const char *kVoltsFormat = "0.00";
-// About what a row of cells takes in the library's temporary files (measured: 400 bytes).
+// What a row of cells takes in the library's temporary files, with a margin over the 400 bytes
+// measured.
 constexpr std::uint64_t kRowBytes = 450;
 constexpr std::int64_t kDayMs = 86'400'000;
 // The spreadsheets' day 0 is 30.12.1899: the epoch is day 25,569.
