@@ -4,7 +4,7 @@
 // Usage: bench_panel [--quick] [--history | --sessions | --saving | --workbook]
 #include "attachhistory.h"
 #include "clocks.h"
-#include "csvformat.h"
+#include "csvrowformat.h"
 #include "elapsed.h"
 #include "form1.h"
 #include "historychartwidget.h"
@@ -284,7 +284,7 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
         QTest::qWaitForWindowExposed(window);
         const double p0 = steadyMs();
         for (int i = 0; i < 20; ++i) { // each drawn in full, not from the kept picture
-            window->chart()->setSpanMs(window->chart()->spanMs());
+            window->chart()->view().setSpanMs(window->chart()->view().spanMs());
             window->chart()->repaint();
         }
         paintMs = (steadyMs() - p0) / 20;
@@ -389,7 +389,7 @@ void longSession(const char *name, std::int64_t ticks, bool window, std::chrono:
         std::vector<double> paint, hover;
         for (int i = 0; i < 20; ++i) {
             const double p0 = steadyMs();
-            chart->setSpanMs(0); // drawn again in full, as a tick that shows makes it
+            chart->view().setSpanMs(0); // drawn again in full, as a tick that shows makes it
             chart->repaint();
             paint.push_back(steadyMs() - p0);
         }
@@ -422,6 +422,33 @@ void longSession(const char *name, std::int64_t ticks, bool window, std::chrono:
         window ? "<= 1 ms over no window" : "");
 }
 
+// The window thread's longest wait between two events from here on: a 1 ms timer's gaps.
+class WindowWait {
+public:
+    WindowWait() {
+        m_probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_probe, &QTimer::timeout, [this] {
+            const double now = steadyMs();
+            m_worstMs = std::max(m_worstMs, now - m_lastMs);
+            m_lastMs = now;
+        });
+        m_probe.start(1ms);
+        QTest::qWait(50);
+        m_lastMs = steadyMs();
+        m_worstMs = 0;
+    }
+    // The longest, in ms.
+    double stop() {
+        m_probe.stop();
+        return m_worstMs;
+    }
+
+private:
+    QTimer m_probe;
+    double m_lastMs = 0;
+    double m_worstMs = 0;
+};
+
 // "Daten speichern…" of a month of ticks (30 days, 2,356,350 ticks): the longest the window
 // thread waits between two events while it runs (a 1 ms timer's gaps), and the memory it adds
 // at its peak (the kernel's high-water mark, reset before). Beside it the way it was: the
@@ -438,24 +465,12 @@ void savingData(int days) {
     // The peak resident size from here on ("5": reset the high-water mark to the current size).
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = currentRssKb();
-    double last = steadyMs();
-    double worstGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const double now = steadyMs();
-        worstGap = std::max(worstGap, now - last);
-        last = now;
-    });
-    probe.start(1ms);
-    QTest::qWait(50);
-    worstGap = 0;
+    WindowWait wait;
     const double t0 = steadyMs();
-    last = t0;
     QString error;
     const bool saved = window.saveData(path, &error);
     const double took = steadyMs() - t0;
-    probe.stop();
+    const double worstGap = wait.stop();
     const long extraKb = residentPeakKb() - before;
     row("save data: window thread's worst wait", qPrintable(config),
         saved ? QString("%1 ms (the save %2 s, %3 MB)")
@@ -466,7 +481,67 @@ void savingData(int days) {
         "<= 50 ms");
     row("save data: extra peak memory", qPrintable(config),
         QString("%1 MiB").arg(double(extraKb) / 1024, 0, 'f', 1), "<= 32 MiB");
+    row("save data: the save's time", qPrintable(config),
+        QString("%1 s").arg(took / 1000, 0, 'f', 2), days >= 30 ? "<= 1 s" : "");
+
+    // Beside it in the same run: pandas writing the same rows, and the disk writing the same
+    // bytes at once (one write, one fsync).
+    const QString python = "/usr/bin/python3";
+    if (saved && QProcess::execute(python, {"-c", "import pandas"}) == 0) {
+        QProcess pandas;
+        pandas.start(python, {TINY13_PANDAS_TO_CSV, path, folder.filePath("pandas.csv")});
+        pandas.waitForFinished(-1);
+        const double pandasS = pandas.readAllStandardOutput().trimmed().toDouble();
+        row("save data: pandas DataFrame.to_csv", qPrintable(config),
+            pandasS > 0 ? QString("%1 s, %2 times the save's")
+                              .arg(pandasS, 0, 'f', 2)
+                              .arg(pandasS * 1000 / took, 0, 'f', 1)
+                        : QString("failed: ") + pandas.readAllStandardError().left(80),
+            days >= 30 ? "the save faster" : "");
+        QFile::remove(folder.filePath("pandas.csv"));
+    }
+    {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        QFile copy(folder.filePath("disk.csv"));
+        const double d0 = steadyMs();
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            copy.write(bytes);
+            ::fsync(copy.handle());
+            copy.close();
+        }
+        const double diskMs = steadyMs() - d0;
+        row("save data: the disk, the bytes at once", qPrintable(config),
+            QString("%1 s, the save %2 times that")
+                .arg(diskMs / 1000, 0, 'f', 2)
+                .arg(took / diskMs, 0, 'f', 1));
+        QFile::remove(folder.filePath("disk.csv"));
+    }
     QFile::remove(path);
+
+    // One row's text: the zone built for each row (historycsv::row's default, as the save and
+    // the recording did), against the format that keeps it.
+    {
+        constexpr int kRows = 100'000;
+        const double r0 = steadyMs();
+        qsizetype bytes = 0;
+        for (int i = 0; i < kRows; ++i)
+            bytes += historycsv::row(store.ticks()[std::size_t(i)], 0).size();
+        const double perRowBefore = (steadyMs() - r0) * 1e6 / kRows;
+        CsvRowFormat format(0);
+        QByteArray text;
+        text.reserve(kRows * 96);
+        const double f0 = steadyMs();
+        for (int i = 0; i < kRows; ++i)
+            format.append(store.ticks()[std::size_t(i)], text);
+        const double perRow = (steadyMs() - f0) * 1e6 / kRows;
+        row("a row's text (ns)", "100,000 rows",
+            QString("%1 with the zone a row, %2 kept (%3 bytes)")
+                .arg(perRowBefore, 0, 'f', 0)
+                .arg(perRow, 0, 'f', 0)
+                .arg(text.size() == bytes ? "same" : "other"));
+    }
 
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before2 = currentRssKb();
@@ -491,25 +566,13 @@ void savingData(int days) {
 // wait. Then a session just past a worksheet's 1,048,576 rows, which continues on a second sheet.
 void savingWorkbook(bool quick) {
     const auto saveAs = [](const HistoryStore &store, const QString &path, const char *config,
-                           std::unique_ptr<SessionFormat> format, const char *timeTarget,
+                           HistorySaving::FormatMaker format, const char *timeTarget,
                            const char *memoryTarget) {
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = currentRssKb();
-        double last = steadyMs();
-        double worstGap = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const double now = steadyMs();
-            worstGap = std::max(worstGap, now - last);
-            last = now;
-        });
-        probe.start(1ms);
-        QTest::qWait(50);
+        WindowWait wait;
         const double t0 = steadyMs();
-        last = t0;
-        worstGap = 0;
-        HistorySaving saving(store, path, std::move(format));
+        HistorySaving saving(store, path, nullptr, std::move(format));
         QEventLoop loop;
         QString error;
         QObject::connect(&saving, &HistorySaving::finished, &loop,
@@ -520,7 +583,7 @@ void savingWorkbook(bool quick) {
         saving.start();
         loop.exec();
         const double took = steadyMs() - t0;
-        probe.stop();
+        const double worstGap = wait.stop();
         const long extraKb = residentPeakKb() - before;
         row("save: time, window's worst wait", config,
             error.isEmpty() ? QString("%1 s, %2 ms (%3 MB)")
@@ -532,16 +595,18 @@ void savingWorkbook(bool quick) {
         row("save: extra peak memory", config,
             QString("%1 MiB").arg(double(extraKb) / 1024, 0, 'f', 1), memoryTarget);
     };
+    const auto workbook = [](std::int64_t originMs, std::size_t ticks) {
+        return std::make_unique<WorkbookFormat>(originMs, ticks, WorkbookFacts{});
+    };
     QTemporaryDir folder;
     {
         HistoryStore week;
         const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
         for (int i = 0; i < 549'818; ++i)
             week.append(longSessionTick(i, wall + i * 1100, i * 1100));
-        saveAs(week, folder.filePath("week.csv"), "a week, CSV", std::make_unique<CsvFormat>(), "",
-               "");
-        saveAs(week, folder.filePath("week.xlsx"), "a week, workbook",
-               std::make_unique<WorkbookFormat>(WorkbookFacts{}), "<= 5 s", "< 64 MiB");
+        saveAs(week, folder.filePath("week.csv"), "a week, CSV", {}, "", "");
+        saveAs(week, folder.filePath("week.xlsx"), "a week, workbook", workbook, "<= 5 s",
+               "< 64 MiB");
     }
     if (quick)
         return;
@@ -552,8 +617,7 @@ void savingWorkbook(bool quick) {
     for (int i = 0; i < kPastASheet; ++i)
         longer.append(longSessionTick(i, wall + std::int64_t(i) * 1100, std::int64_t(i) * 1100));
     const QString path = folder.filePath("two-sheets.xlsx");
-    saveAs(longer, path, "1,048,580 rows, workbook",
-           std::make_unique<WorkbookFormat>(WorkbookFacts{}), "", "");
+    saveAs(longer, path, "1,048,580 rows, workbook", workbook, "", "");
     QProcess reader;
     reader.start("/usr/bin/python3", {"-c",
                                       "import sys, openpyxl\n"

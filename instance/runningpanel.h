@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The panel already running for this user and display, reached through a local socket in the
-// user's runtime folder: `tiny13-panel --history` (the desktop entry's "Verlauf") asks it to
-// show its history instead of starting a second panel. Either end talks only to a process of
-// its own user.
+// The panel already running for this user and display, reached through a local socket (in the
+// user's runtime folder; a named pipe on Windows, see localendpoint.h): `tiny13-panel --history`
+// (the desktop entry's "Verlauf") asks it to show its history instead of starting a second
+// panel. Either end talks only to a process of its own user (and logon session, on Windows).
 
 #include <QObject>
 #include <QString>
@@ -19,15 +19,10 @@ class RunningPanel : public QObject {
 public:
     explicit RunningPanel(QObject *parent = nullptr);
 
-    // The socket for this user on the display of `platform` (Qt's platform name, the display
-    // from the environment); empty where there is no such display, or no runtime folder that
-    // only this user may write into.
-    static QString socketPath(const QString &platform);
-
     enum class Claim {
         Asked,     // a running panel shows its history now: this process has nothing to do
         Listening, // none answered: this process is the panel that later requests reach
-        Alone,     // no socket here (see socketPath), or another panel holds it
+        Alone,     // no endpoint here (see localEndpoint), or another panel holds it
     };
     // With `askForHistory`, asks the panel running here to show its history; unless it did,
     // listens for such requests itself, when no other panel does.
@@ -38,7 +33,7 @@ signals:
     void historyRequested();
 
 private:
-    bool ask(const QString &path, const QByteArray &request, std::chrono::milliseconds wait);
+    bool ask(const QString &server, const QByteArray &request, std::chrono::milliseconds wait);
     void serve(QLocalSocket *client);
 
     QLocalServer *m_server = nullptr;

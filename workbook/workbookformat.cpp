@@ -3,6 +3,7 @@
 
 #include "historycsv.h"
 #include "numericlocale.h"
+#include "packagewatch.h"
 #include "timespan.h"
 #include "workbookchart.h"
 #include "workbookpackage.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,25 +45,35 @@ constexpr std::uint64_t kRowBytes = 450;
 constexpr std::int64_t kDayMs = 86'400'000;
 // The spreadsheets' day 0 is 30.12.1899: the epoch is day 25,569.
 constexpr double kEpochDay = 25569;
+// The end's progress: the library packing the sheets, then the chart put in, then the package
+// handed out.
+constexpr double kClosingShare = 0.9;
+constexpr double kRepackedShare = 0.95;
+constexpr qint64 kPieceBytes = 1 << 20;
 
 QByteArray utf8(const QString &text) {
     return text.toUtf8();
 }
 
+QString tempFolder() {
+    return QDir::toNativeSeparators(QDir::tempPath());
+}
+
 QString reason(lxw_error error) {
     switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return QStringLiteral("zu wenig Arbeitsspeicher");
+        return QStringLiteral("Für die Arbeitsmappe ist zu wenig Arbeitsspeicher frei.");
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
-        return QStringLiteral("die Zwischendateien im Ordner für temporäre Dateien „%1“ lassen "
-                              "sich nicht schreiben")
-            .arg(QDir::toNativeSeparators(QDir::tempPath()));
+        return QStringLiteral("Die Zwischendateien der Arbeitsmappe im Ordner für temporäre "
+                              "Dateien „%1“ lassen sich nicht schreiben.")
+            .arg(tempFolder());
     default:
         break;
     }
-    return QStringLiteral("libxlsxwriter: %1").arg(QString::fromUtf8(lxw_strerror(error)));
+    return QStringLiteral("Die Arbeitsmappe lässt sich nicht schreiben (libxlsxwriter: %1).")
+        .arg(QString::fromUtf8(lxw_strerror(error)));
 }
 
 // The folder's name as the library hands it to the C library, for its temporary files and the
@@ -121,10 +133,31 @@ QString cell(const QString &sheet, int column, std::size_t row) {
     return QStringLiteral("%1!%2").arg(sheet, QLatin1String(at));
 }
 
+// What the rows in the library's file `rows` (`bytes` of them) will pack into, from what zlib
+// makes of their first MiB at the library's level; the file is left at its end, where the
+// library goes on.
+std::uint64_t packedEstimate(FILE *rows, std::uint64_t bytes) {
+    constexpr double kTypical = 0.11; // a week of rows: 210 MB into 23 MB
+    if (!rows || bytes == 0)
+        return std::uint64_t(double(bytes) * kTypical);
+    std::vector<unsigned char> sample(std::min<std::uint64_t>(bytes, 1 << 20));
+    std::rewind(rows);
+    const std::size_t n = std::fread(sample.data(), 1, sample.size(), rows);
+    std::fseek(rows, 0, SEEK_END);
+    uLongf packed = compressBound(uLong(n));
+    std::vector<unsigned char> out(packed);
+    if (n == 0 ||
+        compress2(out.data(), &packed, sample.data(), uLong(n), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return std::uint64_t(double(bytes) * kTypical);
+    return std::uint64_t(double(bytes) * double(packed) / double(n));
+}
+
 } // namespace
 
-WorkbookFormat::WorkbookFormat(const WorkbookFacts &facts, const QTimeZone &zone, int sheetRows)
-    : m_facts(facts), m_zone(zone), m_sheetRows(std::clamp(sheetRows, 3, kSheetRows)) {}
+WorkbookFormat::WorkbookFormat(std::int64_t originMs, std::size_t ticks, const WorkbookFacts &facts,
+                               const QTimeZone &zone, int sheetRows)
+    : m_facts(facts), m_offsets(zone), m_sheetRows(std::clamp(sheetRows, 3, kSheetRows)),
+      m_total(ticks), m_originMs(originMs) {}
 
 WorkbookFormat::~WorkbookFormat() {
     const CNumericLocale c;
@@ -132,47 +165,61 @@ WorkbookFormat::~WorkbookFormat() {
 }
 
 void WorkbookFormat::drop() {
-    if (!m_book)
-        return;
-    // The library leaves its temporary files open when a workbook is freed unwritten.
-    for (lxw_worksheet *sheet : m_sheets)
-        if (sheet->optimize_tmpfile) {
-            std::fclose(sheet->optimize_tmpfile);
-            sheet->optimize_tmpfile = nullptr;
-            sheet->file = nullptr;
-        }
-    lxw_workbook_free(m_book);
-    m_book = nullptr;
-    m_sheets.clear();
+    m_package.reset();
+    m_changes.reset();
+    if (m_book) {
+        // The library leaves its temporary files open when a workbook is freed unwritten.
+        for (lxw_worksheet *sheet : m_sheets)
+            if (sheet->optimize_tmpfile) {
+                std::fclose(sheet->optimize_tmpfile);
+                sheet->optimize_tmpfile = nullptr;
+                sheet->file = nullptr;
+            }
+        lxw_workbook_free(m_book);
+        m_book = nullptr;
+        m_sheets.clear();
+    }
+    m_folder.reset();
 }
 
-double WorkbookFormat::spreadsheetTime(std::int64_t wallMs) const {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(wallMs, m_zone);
-    return double(wallMs + when.offsetFromUtc() * std::int64_t(1000)) / kDayMs + kEpochDay;
+bool WorkbookFormat::failed(const QString &error) {
+    if (error.isEmpty())
+        return false;
+    m_error = error;
+    drop();
+    return true;
 }
 
-QString WorkbookFormat::begin(QIODevice &, std::size_t ticks, std::int64_t originMs) {
+double WorkbookFormat::spreadsheetTime(std::int64_t wallMs) {
+    return double(wallMs + m_offsets.at(wallMs)) / kDayMs + kEpochDay;
+}
+
+QByteArray WorkbookFormat::begin() {
     const CNumericLocale c;
-    m_total = ticks;
-    m_originMs = originMs;
+    failed(start());
+    return {};
+}
+
+QString WorkbookFormat::start() {
     // An empty path: the folder named (TMPDIR, TMP) is not there.
     const QString temp = QDir::tempPath();
     if (temp.isEmpty())
-        return QStringLiteral("der Ordner für temporäre Dateien fehlt");
+        return QStringLiteral("Der Ordner für temporäre Dateien fehlt; die Arbeitsmappe braucht "
+                              "ihn für ihre Zwischendateien.");
     m_folder =
         std::make_unique<QTemporaryDir>(temp + QStringLiteral("/tiny13-arbeitsmappe-XXXXXX"));
     if (!m_folder->isValid())
-        return QStringLiteral("im Ordner für temporäre Dateien „%1“ lässt sich nichts anlegen "
-                              "(%2)")
-            .arg(QDir::toNativeSeparators(QDir::tempPath()), m_folder->errorString());
+        return QStringLiteral("Im Ordner für temporäre Dateien „%1“ lässt sich nichts anlegen "
+                              "(%2).")
+            .arg(tempFolder(), m_folder->errorString());
     // The rows wait there in the library's files until the end, and the sheet being packed twice.
     const std::uint64_t need =
-        kRowBytes * (ticks + std::min<std::uint64_t>(ticks, dataRows())) + (1u << 20);
+        kRowBytes * (m_total + std::min<std::uint64_t>(m_total, dataRows())) + (1u << 20);
     const QStorageInfo disk(m_folder->path());
     if (disk.isValid() && std::uint64_t(disk.bytesAvailable()) < need)
-        return QStringLiteral("im Ordner für temporäre Dateien „%1“ ist zu wenig Platz: die "
-                              "Arbeitsmappe braucht dort etwa %2 MB, frei sind %3 MB")
-            .arg(QDir::toNativeSeparators(QDir::tempPath()))
+        return QStringLiteral("Im Ordner für temporäre Dateien „%1“ ist zu wenig Platz: die "
+                              "Arbeitsmappe braucht dort etwa %2 MB, frei sind %3 MB.")
+            .arg(tempFolder())
             .arg(grouped(need / 1'000'000 + 1))
             .arg(grouped(std::uint64_t(disk.bytesAvailable()) / 1'000'000));
     m_changes = std::make_unique<QFile>(m_folder->filePath(QStringLiteral("empfindlichkeit")));
@@ -183,11 +230,11 @@ QString WorkbookFormat::begin(QIODevice &, std::size_t ticks, std::int64_t origi
 
 QString WorkbookFormat::startBook() {
     m_folderName = folderName(m_folder->path());
-    m_packagePath = m_folder->filePath(QStringLiteral("arbeitsmappe.xlsx"));
+    m_libraryPackage = m_folder->filePath(QStringLiteral("bibliothek.xlsx"));
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = m_folderName.data();
-    const QByteArray packageName = m_folderName + QByteArrayLiteral("/arbeitsmappe.xlsx");
+    const QByteArray packageName = m_folderName + QByteArrayLiteral("/bibliothek.xlsx");
     m_book = workbook_new_opt(packageName.constData(), &options);
     if (!m_book)
         return reason(LXW_ERROR_CREATING_TMPFILE);
@@ -222,60 +269,57 @@ QString WorkbookFormat::startBook() {
     return flushed();
 }
 
-QString WorkbookFormat::write(QIODevice &, std::span<const HistoryTick> chunk) {
+void WorkbookFormat::appendRows(const HistoryTick *ticks, std::size_t count, QByteArray &) {
     const CNumericLocale c;
-    if (!m_book)
-        return reason(LXW_ERROR_NULL_PARAMETER_IGNORED);
-    for (const HistoryTick &tick : chunk) {
-        if (m_written >= m_total)
+    for (std::size_t i = 0; i < count && m_book && m_written < m_total; ++i)
+        if (failed(write(ticks[i])))
+            return;
+    failed(flushed());
+}
+
+QString WorkbookFormat::write(const HistoryTick &tick) {
+    lxw_worksheet *sheet = m_sheets[m_written / dataRows()];
+    const auto row = lxw_row_t(m_written % dataRows() + 1);
+    const historycsv::Fields f = historycsv::fields(tick, m_originMs);
+    lxw_error error = LXW_NO_ERROR;
+    for (int column = 0; column < historycsv::kColumns && !error; ++column) {
+        const auto col = lxw_col_t(column);
+        const std::optional<double> &value = f.numbers[column];
+        switch (historycsv::kindOf(Column(column))) {
+        case Kind::When:
+            error = worksheet_write_number(sheet, row, col, spreadsheetTime(tick.wallMs), m_when);
             break;
-        lxw_worksheet *sheet = m_sheets[m_written / dataRows()];
-        const auto row = lxw_row_t(m_written % dataRows() + 1);
-        const historycsv::Fields f = historycsv::fields(tick, m_originMs, m_zone);
-        lxw_error error = LXW_NO_ERROR;
-        for (int column = 0; column < historycsv::kColumns && !error; ++column) {
-            const auto col = lxw_col_t(column);
-            const std::optional<double> &value = f.numbers[column];
-            switch (historycsv::kindOf(Column(column))) {
-            case Kind::When: {
-                const std::int64_t localMs =
-                    f.when.toMSecsSinceEpoch() + f.when.offsetFromUtc() * std::int64_t(1000);
-                error = worksheet_write_number(sheet, row, col,
-                                               double(localMs) / kDayMs + kEpochDay, m_when);
-                break;
+        case Kind::Text:
+            if (!f.texts[column].isEmpty())
+                error = worksheet_write_string(sheet, row, col, utf8(f.texts[column]).constData(),
+                                               nullptr);
+            break;
+        case Kind::Seconds:
+        case Kind::Volts:
+        case Kind::Whole:
+            if (value) {
+                lxw_format *format = historycsv::kindOf(Column(column)) == Kind::Seconds ? m_seconds
+                                     : historycsv::kindOf(Column(column)) == Kind::Volts ? m_volts
+                                                                                         : nullptr;
+                error = worksheet_write_number(sheet, row, col, *value, format);
             }
-            case Kind::Text:
-                error =
-                    worksheet_write_string(sheet, row, col, utf8(f.answer).constData(), nullptr);
-                break;
-            case Kind::Seconds:
-                error = worksheet_write_number(sheet, row, col, *value, m_seconds);
-                break;
-            case Kind::Volts:
-                if (value)
-                    error = worksheet_write_number(sheet, row, col, *value, m_volts);
-                break;
-            case Kind::Whole:
-                if (value)
-                    error = worksheet_write_number(sheet, row, col, *value, nullptr);
-                break;
-            }
+            break;
         }
-        if (error)
-            return reason(error);
-        if (!m_first)
-            m_first = tick;
-        if (!m_last || m_last->sensitivity != tick.sensitivity) {
-            const Change change{tick.wallMs, tick.sessionMs, tick.sensitivity};
-            if (m_changes->write(reinterpret_cast<const char *>(&change), sizeof change) !=
-                sizeof change)
-                return reason(LXW_ERROR_CREATING_TMPFILE);
-            ++m_changeCount;
-        }
-        m_last = tick;
-        ++m_written;
     }
-    return flushed();
+    if (error)
+        return reason(error);
+    if (!m_first)
+        m_first = tick;
+    if (!m_last || m_last->sensitivity != tick.sensitivity) {
+        const Change change{tick.wallMs, tick.sessionMs, tick.sensitivity};
+        if (m_changes->write(reinterpret_cast<const char *>(&change), sizeof change) !=
+            sizeof change)
+            return reason(LXW_ERROR_CREATING_TMPFILE);
+        ++m_changeCount;
+    }
+    m_last = tick;
+    ++m_written;
+    return QString();
 }
 
 // The library writes its temporary files without looking at the result: their errors are
@@ -286,9 +330,9 @@ QString WorkbookFormat::flushed() const {
             continue;
         errno = 0;
         if (std::fflush(sheet->optimize_tmpfile) != 0 || std::ferror(sheet->optimize_tmpfile))
-            return QStringLiteral("im Ordner für temporäre Dateien „%1“ lässt sich nicht mehr "
-                                  "schreiben (%2)")
-                .arg(QDir::toNativeSeparators(QDir::tempPath()),
+            return QStringLiteral("Im Ordner für temporäre Dateien „%1“ lässt sich nicht mehr "
+                                  "schreiben (%2).")
+                .arg(tempFolder(),
                      errno ? qt_error_string(errno) : QStringLiteral("Schreibfehler"));
     }
     return QString();
@@ -323,7 +367,7 @@ QString WorkbookFormat::writeFacts() {
     fact(QStringLiteral("PC"), m_facts.computer);
     fact(QStringLiteral("Schnittstelle"), m_facts.port);
     fact(QStringLiteral("Programm"), QStringLiteral("tiny13-panel " TINY13_VERSION));
-    fact(QStringLiteral("Zeitzone"), QString::fromUtf8(m_zone.id()));
+    fact(QStringLiteral("Zeitzone"), QString::fromUtf8(m_offsets.zone().id()));
     if (m_sheets.size() > 2) {
         const std::size_t data = m_sheets.size() - 1;
         fact(QStringLiteral("Blätter der Messwerte"),
@@ -354,7 +398,8 @@ QString WorkbookFormat::writeFacts() {
         if (m_changes->read(reinterpret_cast<char *>(&change), sizeof change) != sizeof change)
             return reason(LXW_ERROR_READING_TMPFILE);
         worksheet_write_number(sheet, row, 0, spreadsheetTime(change.wallMs), m_when);
-        worksheet_write_number(sheet, row, 1, (change.sessionMs - m_originMs) / 1000.0, m_seconds);
+        worksheet_write_number(sheet, row, 1, double(change.sessionMs - m_originMs) / 1000,
+                               m_seconds);
         worksheet_write_number(sheet, row, 2, change.sensitivity, nullptr);
     }
     if (shown < m_changeCount)
@@ -368,9 +413,10 @@ void WorkbookFormat::addChart() {
     ChartSpec spec;
     spec.title = QStringLiteral("Tiny13");
     if (m_first && m_last)
-        spec.title += QStringLiteral(" – ") +
-                      timeSpanText(QDateTime::fromMSecsSinceEpoch(m_first->wallMs, m_zone),
-                                   QDateTime::fromMSecsSinceEpoch(m_last->wallMs, m_zone));
+        spec.title +=
+            QStringLiteral(" – ") +
+            timeSpanText(QDateTime::fromMSecsSinceEpoch(m_first->wallMs, m_offsets.zone()),
+                         QDateTime::fromMSecsSinceEpoch(m_last->wallMs, m_offsets.zone()));
     spec.x.title = historycsv::columnNames()[historycsv::kSeconds];
     spec.y.title = QStringLiteral("Spannung (V)");
     spec.y2 = {QStringLiteral("PWM"), 0.0, 255.0};
@@ -395,10 +441,27 @@ void WorkbookFormat::addChart() {
     m_title = spec.title;
 }
 
-QString WorkbookFormat::end(QIODevice &file) {
+QByteArray WorkbookFormat::end(const Progress &progress) {
     const CNumericLocale c;
-    if (!m_book)
-        return reason(LXW_ERROR_NULL_PARAMETER_IGNORED);
+    if (!m_error.isEmpty())
+        return {};
+    if (!m_package && (!m_book || failed(pack(progress))))
+        return {}; // failed, or handed out whole
+    const QByteArray piece = m_package->read(kPieceBytes);
+    if (piece.isEmpty() && !m_package->atEnd()) {
+        failed(QStringLiteral("Die Arbeitsmappe im Ordner für temporäre Dateien „%1“ lässt sich "
+                              "nicht lesen (%2).")
+                   .arg(tempFolder(), m_package->errorString()));
+        return {};
+    }
+    progress(kRepackedShare + (1 - kRepackedShare) * double(m_package->pos()) /
+                                  double(std::max<qint64>(1, m_package->size())));
+    if (piece.isEmpty())
+        drop(); // all handed out: the temporary files go now
+    return piece;
+}
+
+QString WorkbookFormat::pack(const Progress &progress) {
     QString error = writeFacts();
     if (!error.isEmpty())
         return error;
@@ -416,32 +479,46 @@ QString WorkbookFormat::end(QIODevice &file) {
         rowBytes.push_back(at > 0 ? std::uint64_t(at) : 0);
         allRows += rowBytes.back();
     }
+    // While the library packs them: the sheet's copy, the library's package and ours.
     const QStorageInfo disk(m_folder->path());
     const std::uint64_t largest = *std::max_element(rowBytes.begin(), rowBytes.end());
     if (disk.isValid() && std::uint64_t(disk.bytesAvailable()) < largest + allRows / 4 + (1u << 20))
-        return QStringLiteral("im Ordner für temporäre Dateien „%1“ ist zu wenig Platz, um die "
-                              "Arbeitsmappe zusammenzusetzen")
-            .arg(QDir::toNativeSeparators(QDir::tempPath()));
-    const lxw_error closed = workbook_close(m_book);
+        return QStringLiteral("Im Ordner für temporäre Dateien „%1“ ist zu wenig Platz, um die "
+                              "Arbeitsmappe zusammenzusetzen.")
+            .arg(tempFolder());
+    const std::uint64_t packed = packedEstimate(m_sheets.front()->optimize_tmpfile, allRows);
+    lxw_error closed = LXW_NO_ERROR;
+    {
+        const PackageWatch watch(m_libraryPackage, packed,
+                                 [&](double done) { progress(kClosingShare * done); });
+        closed = workbook_close(m_book);
+    }
     m_book = nullptr; // freed by the close, whatever it returned
     m_sheets.clear();
     if (closed)
         return reason(closed);
+    progress(kClosingShare);
 
-    QFile package(m_packagePath);
-    if (!package.open(QIODevice::ReadOnly))
+    QFile library(m_libraryPackage);
+    m_package = std::make_unique<QFile>(m_folder->filePath(QStringLiteral("arbeitsmappe.xlsx")));
+    if (!library.open(QIODevice::ReadOnly) || !m_package->open(QIODevice::ReadWrite))
         return reason(LXW_ERROR_READING_TMPFILE);
-    const RepackedWorkbook packed =
-        repackWorkbook(package, file, {{QByteArrayLiteral("xl/charts/chart1.xml"), m_chartXml}});
-    if (!packed.error.isEmpty())
-        return packed.error;
+    const RepackedWorkbook repacked = repackWorkbook(
+        library, *m_package, {{QByteArrayLiteral("xl/charts/chart1.xml"), m_chartXml}});
+    if (!repacked.error.isEmpty())
+        return repacked.error;
     for (std::size_t i = 0; i < rowBytes.size(); ++i) {
         const auto member =
-            packed.sizes.find(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1).toUtf8());
-        if (member == packed.sizes.end() || member->second <= rowBytes[i])
-            return QStringLiteral("die Zwischendateien im Ordner für temporäre Dateien „%1“ "
-                                  "wurden unvollständig geschrieben (ist er voll?)")
-                .arg(QDir::toNativeSeparators(QDir::tempPath()));
+            repacked.sizes.find(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1).toUtf8());
+        if (member == repacked.sizes.end() || member->second <= rowBytes[i])
+            return QStringLiteral("Die Zwischendateien im Ordner für temporäre Dateien „%1“ "
+                                  "wurden unvollständig geschrieben (ist er voll?).")
+                .arg(tempFolder());
     }
+    library.close();
+    QFile::remove(m_libraryPackage);
+    if (!m_package->seek(0))
+        return reason(LXW_ERROR_READING_TMPFILE);
+    progress(kRepackedShare);
     return QString();
 }

@@ -6,9 +6,11 @@
 // has more rows than a worksheet holds; a ready chart on "Diagramm" (ADC2, ADC3 as shown and the
 // PWM on a second axis, over the seconds, of the first sheet); and the session's facts on
 // "Angaben". Written by libxlsxwriter in its constant-memory mode, row by row as the ticks come,
-// its temporary files in the system's folder for them.
+// its temporary files in the system's folder for them; at the end the library packs the sheets
+// and the package comes out a piece at a time.
 
-#include "sessionformat.h"
+#include "saveformat.h"
+#include "zoneoffsets.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +19,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 struct lxw_workbook;
@@ -33,22 +34,27 @@ struct WorkbookFacts {
     QString port;     // "COM3"
 };
 
-class WorkbookFormat : public SessionFormat {
+class WorkbookFormat : public SaveFormat {
 public:
     // The rows of a worksheet, the line of column names among them.
     static constexpr int kSheetRows = 1'048'576;
+    // The part of a save's time the end takes: packing the sheets costs about as much as
+    // writing their rows.
+    static constexpr double kEndShare = 0.5;
 
-    // `sheetRows` below kSheetRows lets a test see the sessions that continue on further sheets.
-    explicit WorkbookFormat(const WorkbookFacts &facts,
-                            const QTimeZone &zone = QTimeZone::systemTimeZone(),
-                            int sheetRows = kSheetRows);
+    // `ticks` rows will come, their seconds counted from `originMs`. `sheetRows` below
+    // kSheetRows lets a test see the sessions that continue on further sheets.
+    WorkbookFormat(std::int64_t originMs, std::size_t ticks, const WorkbookFacts &facts,
+                   const QTimeZone &zone = QTimeZone::systemTimeZone(), int sheetRows = kSheetRows);
     ~WorkbookFormat() override;
     WorkbookFormat(const WorkbookFormat &) = delete;
     WorkbookFormat &operator=(const WorkbookFormat &) = delete;
 
-    QString begin(QIODevice &file, std::size_t ticks, std::int64_t originMs) override;
-    QString write(QIODevice &file, std::span<const HistoryTick> chunk) override;
-    QString end(QIODevice &file) override;
+    QByteArray begin() override;
+    void appendRows(const HistoryTick *ticks, std::size_t count, QByteArray &out) override;
+    QByteArray end(const Progress &progress) override;
+    QString error() const override { return m_error; }
+    double endShare() const override { return kEndShare; }
 
 private:
     struct Change {
@@ -56,20 +62,27 @@ private:
         std::int64_t sessionMs;
         int sensitivity;
     };
+    QString start();
     QString startBook();
+    QString write(const HistoryTick &tick);
     QString writeFacts();
     void addChart();
+    QString pack(const Progress &progress);
     QString flushed() const;
+    bool failed(const QString &error);
     std::size_t dataRows() const { return std::size_t(m_sheetRows - 1); }
-    double spreadsheetTime(std::int64_t wallMs) const;
+    double spreadsheetTime(std::int64_t wallMs);
     void drop();
 
     WorkbookFacts m_facts;
-    QTimeZone m_zone;
+    ZoneOffsets m_offsets;
     int m_sheetRows = kSheetRows;
+    std::size_t m_total = 0;
+    std::int64_t m_originMs = 0;
+    QString m_error;
     std::unique_ptr<QTemporaryDir> m_folder;
-    QByteArray m_folderName; // as the library takes it; it keeps the pointer
-    QString m_packagePath;   // the library's finished workbook, before it is copied
+    QByteArray m_folderName;  // as the library takes it; it keeps the pointer
+    QString m_libraryPackage; // the library's finished workbook, before the chart goes in
     lxw_workbook *m_book = nullptr;
     std::vector<lxw_worksheet *> m_sheets; // the data's, then the facts'
     lxw_chartsheet *m_chartSheet = nullptr;
@@ -77,9 +90,7 @@ private:
     lxw_format *m_when = nullptr;
     lxw_format *m_seconds = nullptr;
     lxw_format *m_volts = nullptr;
-    std::size_t m_total = 0;
     std::size_t m_written = 0;
-    std::int64_t m_originMs = 0;
     std::optional<HistoryTick> m_first, m_last;
     // The sensitivity at the start and each change, kept in the temporary folder until the
     // facts are written: a session may change it on every tick.
@@ -87,4 +98,6 @@ private:
     std::uint64_t m_changeCount = 0;
     QString m_title;
     QByteArray m_chartXml;
+    // The workbook as it is saved, read out piece by piece at the end.
+    std::unique_ptr<QFile> m_package;
 };

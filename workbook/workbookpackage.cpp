@@ -67,6 +67,11 @@ zlib_filefunc64_def functions() {
     return f;
 }
 
+QString written(const QIODevice &to) {
+    return QStringLiteral("Die Arbeitsmappe lässt sich nicht zusammensetzen (%1).")
+        .arg(to.errorString());
+}
+
 } // namespace
 
 RepackedWorkbook repackWorkbook(QIODevice &from, QIODevice &to,
@@ -76,7 +81,7 @@ RepackedWorkbook repackWorkbook(QIODevice &from, QIODevice &to,
     zlib_filefunc64_def inFunctions = functions(), outFunctions = functions();
     unzFile unzip = unzOpen2_64(&in, &inFunctions);
     if (!unzip) {
-        result.error = QStringLiteral("die Zwischendatei der Arbeitsmappe ist kein ZIP-Archiv");
+        result.error = QStringLiteral("Die Zwischendatei der Arbeitsmappe ist kein ZIP-Archiv.");
         return result;
     }
     zipFile zip = zipOpen2_64(&out, APPEND_STATUS_CREATE, nullptr, &outFunctions);
@@ -84,12 +89,12 @@ RepackedWorkbook repackWorkbook(QIODevice &from, QIODevice &to,
         if (zip)
             zipClose(zip, nullptr);
         unzClose(unzip);
-        result.error = out.failed ? to.errorString() : why;
+        result.error = out.failed ? written(to) : why;
         return result;
     };
     if (!zip)
-        return fail(QStringLiteral("das ZIP-Archiv der Arbeitsmappe lässt sich nicht anlegen"));
-    const QString broken = QStringLiteral("die Zwischendatei der Arbeitsmappe ist beschädigt");
+        return fail(QStringLiteral("Das ZIP-Archiv der Arbeitsmappe lässt sich nicht anlegen."));
+    const QString broken = QStringLiteral("Die Zwischendatei der Arbeitsmappe ist beschädigt.");
     std::vector<char> buffer(1 << 16);
     for (int at = unzGoToFirstFile(unzip); at == UNZ_OK; at = unzGoToNextFile(unzip)) {
         unz_file_info64 info{};
@@ -137,6 +142,6 @@ RepackedWorkbook repackWorkbook(QIODevice &from, QIODevice &to,
     const int closed = zipClose(zip, nullptr);
     zip = nullptr;
     if (closed != ZIP_OK || out.failed || in.failed)
-        result.error = out.failed ? to.errorString() : broken;
+        result.error = out.failed ? written(to) : broken;
     return result;
 }

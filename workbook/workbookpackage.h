@@ -2,9 +2,9 @@
 #pragma once
 
 // The workbook's package once the library has written it: copied member by member into the
-// file being saved, each member as the library compressed it, except those given anew (the chart
-// with its second axis). It tells each member's size, so that a member the library wrote short
-// (its temporary files' write errors go unseen there) does not pass unnoticed.
+// workbook that is saved, each member as the library compressed it, except those given anew (the
+// chart with its second axis). It tells each member's size, so that a member the library wrote
+// short (its temporary files' write errors go unseen there) does not pass unnoticed.
 
 #include <QByteArray>
 #include <QIODevice>

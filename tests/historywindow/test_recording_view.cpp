@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+// A recording as the history window shows it, in the whole panel in-process against tiny13-sim
+// on a real display: its mark, file and rows in the window and its title as the window manager
+// has it, the main window untouched; and recordings opened again: the same readings at the
+// same times, their lanes drawn, a file that is no recording refused with the line named.
+#include "chartpicture.h"
+#include "chartpixels.h"
+#include "chartprobe.h"
+#include "filedialogs.h"
+#include "historychart.h"
+#include "historychartwidget.h"
+#include "historycontroller.h"
+#include "historywindow.h"
+#include "panelonsim.h"
+#include "recordingbadge.h"
+#include "recordingopener.h"
+#include "recordingreader.h"
+#include "recordingwindow.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QStringList kModelBoard{"--seed", "7"}; // the potentiometer, the RC filter on the PWM
+
+// The windows whose title, as the window manager has it, contains `title`.
+QStringList windowsNamed(const QString &title) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                              QRegularExpression::escape(title)});
+    if (!xdotool.waitForFinished(5000))
+        return {};
+    return QString::fromLocal8Bit(xdotool.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool hasWindowNamed(const QWidget *window, const QString &title) {
+    return windowsNamed(title).contains(QString::number(window->winId()));
+}
+
+QString badgeText(HistoryWindow *window) {
+    auto *badge = window->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
+    return badge ? badge->text() : QStringLiteral("(no badge)");
+}
+
+// The names and kinds of every widget in `w`: what the main window holds.
+QStringList widgetsOf(const QWidget *w) {
+    QStringList names;
+    for (const QWidget *c : w->findChildren<QWidget *>())
+        names << QString::fromLatin1(c->metaObject()->className()) + QLatin1Char(':') +
+                     c->objectName();
+    names.sort();
+    return names;
+}
+
+// Records `ticks` ticks into `path` with a PWM change halfway; the live history's ticks that
+// went into the file.
+std::vector<HistoryTick> recordSome(PanelOnSim &panel, const QString &path, std::size_t ticks) {
+    HistoryController *history = panel.history;
+    std::vector<HistoryTick> recorded;
+    const auto connection = QObject::connect(history, &HistoryController::tickStored, [&] {
+        if (history->recording())
+            recorded.push_back(history->store().ticks().back());
+    });
+    if (!history->startRecording(path))
+        return {};
+    if (!QTest::qWaitFor([&] { return recorded.size() >= ticks / 2; }, 15000))
+        return {};
+    panel.pwm()->setValue(200);
+    if (!QTest::qWaitFor([&] { return recorded.size() >= ticks; }, 15000))
+        return {};
+    history->stopRecording();
+    QObject::disconnect(connection);
+    // Ending returns at once; the rows queued before reach the file a moment later.
+    const auto linesInFile = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? std::size_t(file.readAll().count("\r\n")) : 0;
+    };
+    if (!QTest::qWaitFor([&] { return linesInFile() == recorded.size() + 1; }, 5000))
+        return {};
+    return recorded;
+}
+
+} // namespace
+
+class TestRecordingView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void theHistoryWindowShowsTheRecording();
+    void aRecordingOpenedAgain();
+    void aFileThatIsNoRecording();
+};
+
+void TestRecordingView::theHistoryWindowShowsTheRecording() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Gruppe3_Tiny13.csv"));
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    const QString mainTitle = panel.form.windowTitle();
+    const QStringList mainWidgets = widgetsOf(&panel.form);
+    HistoryController *history = panel.history;
+    panel.pressOpenCom();
+    history->openHistory();
+    HistoryWindow *window = history->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitFor([&] { return hasWindowNamed(window, QStringLiteral("Verlauf")); }));
+    QCOMPARE(badgeText(window), QString());
+
+    QVERIFY(history->startRecording(path));
+    const QString title = QStringLiteral("Verlauf – ● Aufzeichnung: Gruppe3_Tiny13.csv");
+    QCOMPARE(window->windowTitle(), title);
+    QVERIFY2(QTest::qWaitFor([&] { return hasWindowNamed(window, title); }, 5000),
+             qPrintable(windowsNamed(QStringLiteral("Verlauf")).join(QLatin1Char(' '))));
+    auto *mark = window->findChild<QLabel *>(QStringLiteral("recordingMark"));
+    QVERIFY(mark && mark->isVisible());
+    const QColor red = mark->palette().color(QPalette::WindowText);
+    QVERIFY(red.red() > 150 && red.green() < 60 && red.blue() < 60);
+
+    // The rows it says are the rows in the file, as each reaches the disk.
+    for (int rows = 1; rows <= 3; ++rows) {
+        const QString want =
+            QStringLiteral("Aufzeichnung läuft: Gruppe3_Tiny13.csv, %1 %2 geschrieben, in %3")
+                .arg(rows)
+                .arg(rows == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"))
+                .arg(QDir::toNativeSeparators(dir.path()));
+        QVERIFY2(QTest::qWaitFor([&] { return badgeText(window) == want; }, 5000),
+                 qPrintable(badgeText(window) + QStringLiteral(" | want ") + want));
+        QCOMPARE(readRecordingFile(path).store.size(), std::size_t(rows));
+    }
+
+    // Ended: the mark and the name go.
+    history->stopRecording();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
+    QCOMPARE(badgeText(window), QString());
+    QVERIFY(!mark->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !hasWindowNamed(window, QStringLiteral("Aufzeichnung")); },
+                            5000));
+    QVERIFY(hasWindowNamed(window, QStringLiteral("Verlauf")));
+    // A window opened while a recording runs shows it from the start.
+    window->close();
+    QVERIFY(history->startRecording(path));
+    history->openHistory();
+    QCOMPARE(history->window()->windowTitle(), title);
+    history->stopRecording();
+
+    // The main window is as it was: its title, its widgets.
+    QCOMPARE(panel.form.windowTitle(), mainTitle);
+    QCOMPARE(widgetsOf(&panel.form), mainWidgets);
+}
+
+void TestRecordingView::aRecordingOpenedAgain() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Gruppe1.csv"));
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    panel.pressOpenCom();
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 1; }, 5000));
+    const std::vector<HistoryTick> recorded = recordSome(panel, path, 10);
+    QCOMPARE(recorded.size(), std::size_t(10));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    // "Aufzeichnung öffnen…" in the history window, through the file dialog.
+    history->openHistory();
+    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    auto *button = history->window()->findChild<QPushButton *>(QStringLiteral("openRecording"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung öffnen…"));
+    answerFileDialog(path);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().size() == 1; }, 5000));
+    auto *opened = dynamic_cast<RecordingWindow *>(history->opener()->windows().front());
+    QVERIFY(opened);
+    QVERIFY(QTest::qWaitForWindowExposed(opened));
+    const ChartProbe *probe = ChartProbe::addTo(opened->chart());
+    QCOMPARE(opened->windowTitle(), QStringLiteral("Aufzeichnung – Gruppe1.csv"));
+
+    // The same readings at the same times: the wall clock, and the session's clock less the
+    // moment the recording began.
+    const HistoryStore &store = opened->store();
+    QCOMPARE(store.size(), recorded.size());
+    const std::int64_t origin = recorded.front().sessionMs - store.ticks().front().sessionMs;
+    QVERIFY(origin > 0);
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        const HistoryTick &got = store.ticks()[i];
+        const HistoryTick &want = recorded[i];
+        QCOMPARE(got.wallMs, want.wallMs);
+        QCOMPARE(got.sessionMs + origin, want.sessionMs);
+        for (Lane lane : {Lane::Adc2, Lane::Adc3, Lane::Freq})
+            QCOMPARE(seriesValue(got, lane), seriesValue(want, lane));
+        QCOMPARE(got.pwmSetting(), want.pwmSetting());
+        QCOMPARE(got.sensitivity, want.sensitivity);
+        QCOMPARE(got.arrived, want.arrived);
+    }
+    QCOMPARE(store.ticks().back().pwmSetting(), std::optional<int>(200));
+
+    // Its lanes: the whole recording in view, a line across most of each lane's width.
+    const TimeRange view = opened->chart()->view().visibleRange();
+    QCOMPARE(view.fromMs, store.ticks().front().sessionMs);
+    const QImage image = opened->chart()->grab().toImage();
+    const QRectF plot = probe->plot();
+    for (int lane = 0; lane < 3; ++lane) {
+        const int columns = colouredColumns(image, probe->lane(lane));
+        QVERIFY2(columns > plot.width() * 0.7,
+                 qPrintable(QStringLiteral("lane %1: %2 columns of %3")
+                                .arg(lane)
+                                .arg(columns)
+                                .arg(plot.width())));
+    }
+    // Its newest tick is the recording's end, not "now": no mark of it, which a live chart of
+    // the same ticks draws.
+    opened->chart()->view().setFinished(false);
+    QVERIFY(opened->chart()->grab().toImage() != image);
+    opened->chart()->view().setFinished(true);
+    QCOMPARE(opened->chart()->grab().toImage(), image);
+    // Zoom and the picture work there as in the live window.
+    opened->chart()->setFocus();
+    QTest::keyClick(opened->chart(), Qt::Key_Minus);
+    QVERIFY(opened->chart()->view().visibleRange().toMs -
+                opened->chart()->view().visibleRange().fromMs >
+            view.toMs - view.fromMs);
+    QString error;
+    QVERIFY2(ChartPicture(*opened->chart()).save(dir.filePath(QStringLiteral("g.png")), &error),
+             qPrintable(error));
+
+    // The live history goes on beside it; the file stays as it was.
+    const std::size_t live = history->store().size();
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= live + 1; }, 5000));
+    QCOMPARE(store.size(), recorded.size());
+    opened->close();
+    QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().isEmpty(); }, 2000));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+
+    // Closing the panel closes the windows of recordings opened again.
+    history->opener()->open(path, history->window());
+    QCOMPARE(history->opener()->windows().size(), 1);
+    panel.form.close();
+    QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().isEmpty(); }, 2000));
+}
+
+void TestRecordingView::aFileThatIsNoRecording() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Messung.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Zeit;Spannung\r\n1;2,5\r\n");
+    file.close();
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    history->openHistory();
+    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+
+    QString said;
+    whenOpen([&said] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QStringLiteral("openRecordingFailure"))
+            return false;
+        said = box->text();
+        box->accept();
+        return true;
+    });
+    answerFileDialog(path);
+    history->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(history->window()));
+    QTest::keyClick(history->window(), Qt::Key_O, Qt::ControlModifier); // the shortcut
+    QVERIFY(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
+    QVERIFY2(said.contains(QStringLiteral("Zeile 1 passt nicht")), qPrintable(said));
+    QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
+    QVERIFY(history->opener()->windows().isEmpty());
+    QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);
+}
+
+QTEST_MAIN(TestRecordingView)
+#include "test_recording_view.moc"
