@@ -5,16 +5,16 @@
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "savepath.h"
+#include "savingprogress.h"
+#include "workbookformat.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -203,45 +203,25 @@ void HistoryWindow::updateScrollBar() {
         m_chart->view().following() ? latest : int(m_chart->view().visibleRange().toMs / 1000));
 }
 
-bool HistoryWindow::saveData(const QString &path, QString *error) {
-    const auto refuse = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+bool HistoryWindow::saveData(const QString &path, QString *error, SaveKind kind) {
     // Saving renames a new file over the name: the recording would lose its file.
-    if (m_isRecordingFile && m_isRecordingFile(path))
-        return refuse(QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
-                                     "einen anderen Namen wählen."));
-    HistorySaving saving(m_store, path);
-    QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
-                             QStringLiteral("Abbrechen"), 0, 1000, this);
-    progress.setObjectName(QStringLiteral("savingData"));
-    progress.setWindowTitle(kSaveData);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setValue(0);
-    QEventLoop loop;
-    bool saved = false;
-    QString why;
-    connect(&saving, &HistorySaving::progressed, &progress,
-            [&progress](std::size_t done, std::size_t total) {
-                progress.setValue(total ? int(done * 1000 / total) : 1000);
-            });
-    connect(&progress, &QProgressDialog::canceled, &saving, &HistorySaving::cancel);
-    connect(&saving, &HistorySaving::finished, &loop, [&](bool ok, const QString &error) {
-        saved = ok;
-        why = error;
-        loop.quit();
-    });
-    saving.start();
+    if (m_isRecordingFile && m_isRecordingFile(path)) {
+        if (error)
+            *error = QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                    "einen anderen Namen wählen.");
+        return false;
+    }
+    HistorySaving saving(
+        m_store, path, nullptr,
+        kind == SaveKind::Workbook
+            ? WorkbookFormat::maker(m_workbookFacts ? m_workbookFacts() : WorkbookFacts{})
+            : HistorySaving::FormatMaker());
     // The panel goes on ticking meanwhile.
-    loop.exec();
-    if (!saved)
-        return refuse(why);
-    return true;
+    return SavingProgress(this, kSaveData).save(saving, error);
+}
+
+void HistoryWindow::setWorkbookFacts(std::function<WorkbookFacts()> facts) {
+    m_workbookFacts = std::move(facts);
 }
 
 void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile) {
@@ -261,14 +241,20 @@ void HistoryWindow::askAndSaveImage() {
 }
 
 void HistoryWindow::askAndSaveData() {
+    QString filter = kCsvFilter;
     const QString path = QFileDialog::getSaveFileName(
         this, kSaveData,
-        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
-        QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
+        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")), saveFilters(),
+        &filter);
+    if (!path.isEmpty())
+        saveAndSay(saveChoice(path, filter), kSaveData);
+}
+
+void HistoryWindow::saveAndSay(const SaveChoice &choice, const QString &title) {
     QString error;
     // Cancelled: no reason, no message.
-    if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
-        QMessageBox::warning(this, kSaveData,
+    if (!saveData(choice.path, &error, choice.kind) && !error.isEmpty())
+        QMessageBox::warning(this, title,
                              QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), error));
+                                 .arg(QDir::toNativeSeparators(choice.path), error));
 }

@@ -229,6 +229,7 @@ void Form1::closeEvent(QCloseEvent *event) {
 }
 
 void Form1::Command1_Click() {
+    emit portOpened(QStringLiteral("COM") + m_Text1->text());
     openPortAndStartBoard(
         m_Text1->text(),
         [this] {

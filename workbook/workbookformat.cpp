@@ -159,6 +159,12 @@ WorkbookFormat::WorkbookFormat(std::int64_t originMs, std::size_t ticks, const W
     : m_facts(facts), m_offsets(zone), m_sheetRows(std::clamp(sheetRows, 3, kSheetRows)),
       m_total(ticks), m_originMs(originMs) {}
 
+HistorySaving::FormatMaker WorkbookFormat::maker(const WorkbookFacts &facts) {
+    return [facts](std::int64_t originMs, std::size_t ticks) {
+        return std::make_unique<WorkbookFormat>(originMs, ticks, facts);
+    };
+}
+
 WorkbookFormat::~WorkbookFormat() {
     const CNumericLocale c;
     drop();

@@ -9,6 +9,7 @@
 // its temporary files in the system's folder for them; at the end the library packs the sheets
 // and the package comes out a piece at a time.
 
+#include "historysaving.h"
 #include "saveformat.h"
 #include "zoneoffsets.h"
 
@@ -47,6 +48,8 @@ public:
     WorkbookFormat(std::int64_t originMs, std::size_t ticks, const WorkbookFacts &facts,
                    const QTimeZone &zone = QTimeZone::systemTimeZone(), int sheetRows = kSheetRows);
     ~WorkbookFormat() override;
+    // What makes one for HistorySaving, in the system's time zone.
+    static HistorySaving::FormatMaker maker(const WorkbookFacts &facts);
     WorkbookFormat(const WorkbookFormat &) = delete;
     WorkbookFormat &operator=(const WorkbookFormat &) = delete;
 
