@@ -216,6 +216,8 @@ bool HistoryWindow::saveData(const QString &path, QString *error, SaveKind kind)
         kind == SaveKind::Workbook
             ? WorkbookFormat::maker(m_workbookFacts ? m_workbookFacts() : WorkbookFacts{})
             : HistorySaving::FormatMaker());
+    if (m_secondsOrigin)
+        saving.setOriginMs(*m_secondsOrigin);
     // The panel goes on ticking meanwhile.
     return SavingProgress(this, kSaveData).save(saving, error);
 }

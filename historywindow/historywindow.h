@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class HistoryChartWidget;
 class QBoxLayout;
@@ -27,6 +28,9 @@ public:
     // progress (a dialog that can cancel it) while the panel ticks on; returns when it is done.
     // False on failure (with `error`) or when cancelled (with `error` empty).
     bool saveData(const QString &path, QString *error = nullptr, SaveKind kind = SaveKind::Csv);
+    // A saved file's seconds counted from `originMs` on the session's clock, not from its
+    // first tick (a recording's window: as its file counts them).
+    void setSecondsOrigin(std::int64_t originMs) { m_secondsOrigin = originMs; }
     // What a workbook's facts sheet says of the session (none: "nicht bekannt").
     void setWorkbookFacts(std::function<WorkbookFacts()> facts);
     // Tells the file a recording writes, which "Daten speichern…" leaves alone.
@@ -58,6 +62,7 @@ private:
     bool m_fitted = false;
     std::function<bool(const QString &)> m_isRecordingFile;
     std::function<WorkbookFacts()> m_workbookFacts;
+    std::optional<std::int64_t> m_secondsOrigin;
     QBoxLayout *m_layout = nullptr;
     QBoxLayout *m_buttons = nullptr;
 };

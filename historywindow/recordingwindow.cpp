@@ -50,6 +50,8 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     connect(workbook, &QPushButton::clicked, this, &RecordingWindow::askAndSaveWorkbook);
     addTool(workbook);
     chart()->view().setFinished(true);
+    // Saved again, its rows keep the seconds they have in the file.
+    setSecondsOrigin(0);
     // The whole recording at first: it is what was opened.
     if (auto *span = findChild<QComboBox *>(QStringLiteral("historySpan"))) {
         const int whole = span->findData(QVariant::fromValue<qlonglong>(0));

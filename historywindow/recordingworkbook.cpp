@@ -30,5 +30,6 @@ bool saveRecordingWorkbook(const QString &recording, const QString &workbook,
     if (!file.error.isEmpty())
         return refuse(file.error);
     HistorySaving saving(file.store, workbook, nullptr, WorkbookFormat::maker(facts));
+    saving.setOriginMs(0); // the seconds as the file counts them
     return progress.save(saving, error);
 }

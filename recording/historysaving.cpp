@@ -72,7 +72,7 @@ HistorySaving::~HistorySaving() {
 
 void HistorySaving::start() {
     m_total = m_store.size();
-    m_originMs = m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
+    m_originMs = m_origin ? *m_origin : m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
     auto worker = std::make_shared<Worker>();
     worker->owner = this;
     worker->path = m_path;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HistorySaving : public QObject {
@@ -33,6 +34,9 @@ public:
                   FormatMaker makeFormat = {});
     ~HistorySaving() override; // cancels a save still running; never waits for it
 
+    // The seconds counted from `originMs` on the session's clock instead (a recording read
+    // back: from 0, as its file counts them). Before start().
+    void setOriginMs(std::int64_t originMs) { m_origin = originMs; }
     void start();
     // At once: finished(false, "") follows before it returns. The file there before, if any,
     // stays as it was; the worker drops what it wrote once the disk lets it. Only a save whose
@@ -73,6 +77,7 @@ private:
     QString m_path;
     FormatMaker m_makeFormat;
     std::shared_ptr<Worker> m_worker;
+    std::optional<std::int64_t> m_origin;
     std::int64_t m_originMs = 0;
     std::size_t m_total = 0;
     std::size_t m_sent = 0;

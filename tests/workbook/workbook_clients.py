@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Compares a workbook with the CSV of the same session, as openpyxl and LibreOffice read it.
-# Usage: workbook_clients.py CSV XLSX CALC_CSV_FOLDER CALC_FODS SHEET_ROWS
+# Compares a workbook with the CSV of the same session, as openpyxl reads it and, given its
+# conversions, as LibreOffice does.
+# Usage: workbook_clients.py CSV XLSX SHEET_ROWS --pc NAME --port PORT [--calc CSV_FOLDER FODS]
+import argparse
 import csv
 import datetime
 import os
@@ -9,8 +11,17 @@ import sys
 
 import openpyxl
 
-csv_path, xlsx_path, calc_folder, fods_path, sheet_rows = sys.argv[1:6]
-per_sheet = int(sheet_rows) - 1
+arguments = argparse.ArgumentParser()
+arguments.add_argument("csv")
+arguments.add_argument("xlsx")
+arguments.add_argument("sheet_rows", type=int)
+arguments.add_argument("--pc", required=True, help="the facts' PC")
+arguments.add_argument("--port", required=True, help="the facts' port")
+arguments.add_argument("--calc", nargs=2, metavar=("CSV_FOLDER", "FODS"),
+                       help="LibreOffice's CSV of every sheet, and its flat ODS")
+args = arguments.parse_args()
+csv_path, xlsx_path = args.csv, args.xlsx
+per_sheet = args.sheet_rows - 1
 problems = []
 
 
@@ -100,7 +111,7 @@ for s, name in enumerate(data_sheets):
 # The facts: start and end, where it was measured, each sensitivity with its time.
 facts = [[c.value for c in r] for r in book["Angaben"].iter_rows(max_col=3)]
 labels = {r[0]: r[1] for r in facts if r[0]}
-for label, want in (("PC", "PC-Labor-3"), ("Schnittstelle", "COM3"), ("Zeilen", len(rows))):
+for label, want in (("PC", args.pc), ("Schnittstelle", args.port), ("Zeilen", len(rows))):
     if labels.get(label) != want:
         problem("facts: %s is %r, not %r" % (label, labels.get(label), want))
 if not str(labels.get("Programm", "")).startswith("tiny13-panel "):
@@ -138,10 +149,17 @@ else:
         problem("the PWM is not alone on a second axis: %s" % axes)
     title = "".join(r.t for p in chart.title.tx.rich.p for r in (p.r or []))
     day, start = rows[0][WHEN][:10], rows[0][WHEN][11:19]
-    if not title.startswith("Tiny13 – %s, %s bis %s" % (day, start, rows[-1][WHEN][11:19])):
+    last_day, end = rows[-1][WHEN][:10], rows[-1][WHEN][11:19]
+    span = ("%s, %s bis %s" % (day, start, end) if day == last_day
+            else "%s %s bis %s %s" % (day, start, last_day, end))
+    if not title.startswith("Tiny13 – " + span):
         problem("chart title %r" % title)
 
+if not args.calc:
+    report()
+
 # --- LibreOffice: every sheet back to CSV, in German, the cells as shown ---
+calc_folder, fods_path = args.calc
 stem = os.path.splitext(os.path.basename(xlsx_path))[0]
 calc_rows = []
 for name in data_sheets:

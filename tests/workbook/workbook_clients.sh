@@ -29,7 +29,8 @@ for name in session recording; do
     calc 'csv:Text - txt - csv (StarCalc):59,34,76,1,,1031,false,true,true,false,false,-1' "$name-csv" \
         "$work/$name.xlsx"
     calc fods "$name-ods" "$work/$name.xlsx"
-    "$python" "$(dirname "$0")/workbook_clients.py" "$work/$name.csv" "$work/$name.xlsx" \
-        "$work/$name-csv" "$work/$name-ods/$name.fods" 1000 || fail "$name.xlsx does not read as $name.csv"
+    "$python" "$(dirname "$0")/workbook_clients.py" "$work/$name.csv" "$work/$name.xlsx" 1000 \
+        --pc PC-Labor-3 --port COM3 --calc "$work/$name-csv" "$work/$name-ods/$name.fods" ||
+        fail "$name.xlsx does not read as $name.csv"
 done
 echo "both workbooks read as their CSV files"
