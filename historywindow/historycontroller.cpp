@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSysInfo>
 #include <QWidget>
 
@@ -225,6 +226,11 @@ void HistoryController::showMessage(const QString &name, const QString &title,
 void HistoryController::shutDown() {
     m_shutDown = true;
     const auto deadline = std::chrono::steady_clock::now() + kShutDownWait;
+    // A save's dialog in its first step (an ended recording being read) stops that too.
+    if (m_window)
+        for (QProgressDialog *p :
+             m_window->findChildren<QProgressDialog *>(QStringLiteral("savingData")))
+            p->cancel();
     HistorySaving::cancelAll(); // its file is dropped meanwhile
     stopRecording();
     m_opener->closeAll();

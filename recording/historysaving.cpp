@@ -184,15 +184,16 @@ void HistorySaving::run(std::shared_ptr<Worker> worker) {
                 post([done](HistorySaving *owner) { owner->endProgressed(done); });
             };
             // Piece by piece, each cancel heard between them.
-            for (bool more = true; ok && more;) {
+            bool cancelled = false;
+            for (bool more = true; ok && more && !cancelled;) {
                 const QByteArray piece = format->end(progress);
                 more = !piece.isEmpty();
                 ok = written(piece);
                 lock.lock();
-                more = more && !worker->cancelled;
+                cancelled = worker->cancelled;
                 lock.unlock();
             }
-            ok = ok && target.finishWriting();
+            ok = ok && !cancelled && target.finishWriting();
             lock.lock();
             if (!ok || worker->cancelled)
                 break;
