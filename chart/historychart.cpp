@@ -5,19 +5,27 @@
 #include <cmath>
 #include <limits>
 
-std::vector<Polyline> lanePolylines(const HistoryStore &store, Lane lane, TimeRange time,
-                                    const ChartScale &scale) {
-    return ChartColumns(store, ChartScale(time, {}, scale.rect())).lines(lane, scale);
+namespace {
+
+// Round bounds and a step of 1, 2 or 5 times a power of ten, about `lines` grid lines.
+ValueRange niceRange(double low, double high, int lines = 5) {
+    if (!(high > low)) {
+        const double pad = std::max(1.0, std::abs(low) * 0.01);
+        low -= pad;
+        high += pad;
+    }
+    const double raw = (high - low) / std::max(1, lines);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power * 10;
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw) {
+            step = m * power;
+            break;
+        }
+    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
 
-std::vector<Polyline> pwmSteps(const HistoryStore &store, TimeRange time, const ChartScale &scale) {
-    return ChartColumns(store, ChartScale(time, {}, scale.rect())).lines(Series::Pwm, scale);
-}
-
-std::vector<SensitivityMark> sensitivityMarks(const HistoryStore &store, TimeRange time,
-                                              const ChartScale &scale) {
-    return ChartColumns(store, ChartScale(time, {}, scale.rect())).marks();
-}
+} // namespace
 
 std::vector<MarkLabel> markLabels(const std::vector<SensitivityMark> &marks, double rightEdge,
                                   const std::function<double(const QString &)> &textWidth) {
@@ -73,23 +81,6 @@ Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time, st
     return e;
 }
 
-ValueRange niceRange(double low, double high, int lines) {
-    if (!(high > low)) {
-        const double pad = std::max(1.0, std::abs(low) * 0.01);
-        low -= pad;
-        high += pad;
-    }
-    const double raw = (high - low) / std::max(1, lines);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power * 10;
-    for (double m : {1.0, 2.0, 5.0})
-        if (m * power >= raw) {
-            step = m * power;
-            break;
-        }
-    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
-}
-
 ValueRange rangeAround(Extent values, std::optional<ValueRange> atLeast) {
     double low = values.low;
     double high = values.high;
@@ -100,11 +91,6 @@ ValueRange rangeAround(Extent values, std::optional<ValueRange> atLeast) {
     if (low > high) // nothing to show
         return niceRange(0, 1);
     return niceRange(low, high);
-}
-
-ValueRange laneRange(const HistoryStore &store, Lane lane, TimeRange time,
-                     std::optional<ValueRange> atLeast) {
-    return rangeAround(seriesExtent(store, lane, time), atLeast);
 }
 
 std::int64_t timeGridStepMs(TimeRange time, double widthPx) {

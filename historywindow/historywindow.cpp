@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "historywindow.h"
 
+#include "chartpicture.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "savepath.h"
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -94,10 +94,10 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_span->itemData(i).toLongLong() >= 0) // not the span of one's own
-            m_chart->setSpanMs(m_span->itemData(i).toLongLong());
+            m_chart->view().setSpanMs(m_span->itemData(i).toLongLong());
     });
     connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
-        m_chart->setPaused(paused);
+        m_chart->view().setPaused(paused);
         m_pause->setText(paused ? kResume : kPause);
     });
     // The chart's keys act on the chart from anywhere in the window: a scroll bar or the box
@@ -105,15 +105,16 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
                     Qt::Key_End, Qt::Key_Plus, Qt::Key_Minus}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, m_chart, [this, key] { m_chart->navigate(key); });
+        connect(shortcut, &QShortcut::activated, m_chart,
+                [this, key] { m_chart->view().navigate(key); });
     }
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int seconds) {
         // The bar's right end is the newest tick: there the chart follows it again.
         const std::int64_t ms = m_scroll->value() == m_scroll->maximum()
-                                    ? m_chart->sessionRange().toMs
+                                    ? m_chart->view().sessionRange().toMs
                                     : std::int64_t(seconds) * 1000;
-        if (ms != m_chart->visibleRange().toMs)
-            m_chart->scrollTo(ms);
+        if (ms != m_chart->view().visibleRange().toMs)
+            m_chart->view().scrollTo(ms);
     });
     connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateScrollBar);
     connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateSpanBox);
@@ -154,7 +155,7 @@ void HistoryWindow::fitIntoScreen() {
 
 void HistoryWindow::updateSpanBox() {
     // The box names the span in view: one of its own, or "Eigener Zeitraum" after a zoom.
-    const std::int64_t span = m_chart->spanMs();
+    const std::int64_t span = m_chart->view().spanMs();
     const QSignalBlocker quiet(m_span);
     const int own = m_span->findData(QVariant::fromValue<qlonglong>(-1));
     const int known = m_span->findData(QVariant::fromValue<qlonglong>(span));
@@ -164,7 +165,7 @@ void HistoryWindow::updateSpanBox() {
         m_span->setCurrentIndex(known);
         return;
     }
-    const QString text = kOwnSpan + QStringLiteral(": ") + spanText(m_chart->shownSpanMs());
+    const QString text = kOwnSpan + QStringLiteral(": ") + spanText(m_chart->view().shownSpanMs());
     if (own >= 0) {
         m_span->setItemText(own, text);
         m_span->setCurrentIndex(own);
@@ -184,8 +185,8 @@ void HistoryWindow::addTool(QWidget *tool) {
 
 void HistoryWindow::updateScrollBar() {
     // In whole seconds of the session's clock: the right edge of the visible span.
-    const TimeRange session = m_chart->sessionRange();
-    const std::int64_t span = m_chart->spanMs();
+    const TimeRange session = m_chart->view().sessionRange();
+    const std::int64_t span = m_chart->view().spanMs();
     const QSignalBlocker quiet(m_scroll);
     if (span == 0) {
         m_scroll->setRange(0, 0);
@@ -198,18 +199,8 @@ void HistoryWindow::updateScrollBar() {
     m_scroll->setRange(earliest, latest);
     m_scroll->setPageStep(int(std::max<std::int64_t>(1, span / 1000)));
     m_scroll->setSingleStep(int(std::max<std::int64_t>(1, span / 10'000)));
-    m_scroll->setValue(m_chart->following() ? latest : int(m_chart->visibleRange().toMs / 1000));
-}
-
-bool HistoryWindow::saveImage(const QString &path, QString *error) {
-    QSaveFile file(path);
-    const QImage image = m_chart->picture(kPictureWidth);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    m_scroll->setValue(
+        m_chart->view().following() ? latest : int(m_chart->view().visibleRange().toMs / 1000));
 }
 
 bool HistoryWindow::saveData(const QString &path, QString *error) {
@@ -220,8 +211,8 @@ bool HistoryWindow::saveData(const QString &path, QString *error) {
     };
     // Saving renames a new file over the name: the recording would lose its file.
     if (m_isRecordingFile && m_isRecordingFile(path))
-        return refuse(QStringLiteral("in diese Datei schreibt gerade die Aufzeichnung; bitte "
-                                     "einen anderen Namen wählen"));
+        return refuse(QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                     "einen anderen Namen wählen."));
     HistorySaving saving(m_store, path);
     QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
                              QStringLiteral("Abbrechen"), 0, 1000, this);
@@ -263,7 +254,7 @@ void HistoryWindow::askAndSaveImage() {
         suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
-    if (!path.isEmpty() && !saveImage(path, &error))
+    if (!path.isEmpty() && !ChartPicture(*m_chart).save(path, &error))
         QMessageBox::warning(this, kSaveImage,
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));
@@ -278,6 +269,6 @@ void HistoryWindow::askAndSaveData() {
     // Cancelled: no reason, no message.
     if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
         QMessageBox::warning(this, kSaveData,
-                             QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern (%2).")
+                             QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern.\n%2")
                                  .arg(QDir::toNativeSeparators(path), error));
 }

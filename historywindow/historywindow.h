@@ -21,8 +21,6 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(const HistoryStore &store, QWidget *parent = nullptr);
 
-    // Writes the chart as it stands; false (with `error`) on failure.
-    bool saveImage(const QString &path, QString *error = nullptr);
     // Writes the whole session on a thread of its own, showing its progress (a dialog that can
     // cancel it) while the panel ticks on; returns when it is done. False on failure (with
     // `error`) or when cancelled (with `error` empty).
@@ -33,8 +31,6 @@ public:
     // Room for what others add: a line above the chart, a control at the end of the buttons.
     void addBanner(QWidget *banner);
     void addTool(QWidget *tool);
-    // A saved picture's width in pixels: for a worksheet or a projector, whatever the window's.
-    static constexpr int kPictureWidth = 1600;
 
 protected:
     void showEvent(QShowEvent *event) override;

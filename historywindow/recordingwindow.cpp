@@ -36,7 +36,7 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     banner->setWordWrap(true);
     banner->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addBanner(banner);
-    chart()->setFinished(true);
+    chart()->view().setFinished(true);
     // The whole recording at first: it is what was opened.
     if (auto *span = findChild<QComboBox *>(QStringLiteral("historySpan"))) {
         const int whole = span->findData(QVariant::fromValue<qlonglong>(0));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "historycsv.h"
 
-#include "volttext.h"
+#include "csvrowformat.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -14,8 +14,6 @@ namespace historycsv {
 namespace {
 
 const QString kDecimalComma = QStringLiteral(",");
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-const QString kTimeFormat = QStringLiteral("HH:mm:ss,zzz");
 const QLatin1Char kSeparator(';');
 const QString kLineEnd = QStringLiteral("\r\n");
 
@@ -40,26 +38,6 @@ QString field(const QString &text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString whole(std::optional<int> value) {
-    return value ? QString::number(*value) : QString();
-}
-
-QString volts(std::optional<double> value) {
-    return value ? voltnumber(*value, kDecimalComma) : QString();
-}
-
-QString answer(const HistoryTick &tick) {
-    switch (answerOf(tick)) {
-    case Answer::Full:
-        return QStringLiteral("ja");
-    case Answer::None:
-        return QStringLiteral("nein");
-    case Answer::Partial:
-        break;
-    }
-    return QStringLiteral("teilweise");
 }
 
 QString joined(const QStringList &fields) {
@@ -165,13 +143,9 @@ QString columnLine() {
 }
 
 QByteArray row(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone) {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(tick.wallMs, zone);
-    QString seconds = QLocale::c().toString((tick.sessionMs - originMs) / 1000.0, 'f', 3);
-    seconds.replace(QLatin1Char('.'), kDecimalComma);
-    return line({when.toString(kDateFormat + QLatin1Char(' ') + kTimeFormat), seconds,
-                 whole(tick.adc2Counts()), volts(tick.adc2Volts()), whole(tick.adc3Counts()),
-                 QString::number(tick.sensitivity), volts(tick.adc3ShownVolts()),
-                 whole(tick.freqKHz()), whole(tick.pwmSetting()), answer(tick)});
+    QByteArray text;
+    CsvRowFormat::appendOne(tick, originMs, zone, text);
+    return text;
 }
 
 ReadRow readRow(QStringView text, const QTimeZone &zone) {

@@ -19,7 +19,13 @@ QString systemText(DWORD error) {
     return result;
 }
 
-QString openReason(DWORD error) {
+} // namespace
+
+QString systemErrorText(unsigned long systemError) {
+    return systemText(DWORD(systemError));
+}
+
+QString openReason(unsigned long error) {
     switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -36,6 +42,21 @@ QString openReason(DWORD error) {
     }
     return openFailureText(OpenFailure::Other, systemText(error));
 }
+
+QString writeReason(unsigned long error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return writeFailureText(WriteFailure::Full, systemText(error));
+    case ERROR_ACCESS_DENIED:
+        return writeFailureText(WriteFailure::Permission, systemText(error));
+    default:
+        break;
+    }
+    return writeFailureText(WriteFailure::Other, systemText(error));
+}
+
+namespace {
 
 bool identityOfHandle(HANDLE h, Identity *identity) {
     BY_HANDLE_FILE_INFORMATION info{};

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The chart's geometry, free of widgets: the lanes' lines, the PWM steps, the marks and their
-// labels, the scales, and the pixel columns read from the store's summary.
+// labels, the scales, the pixel columns read from the store's summary, and the view's span,
+// scrolling and pause.
 #include "chartcolumns.h"
+#include "chartview.h"
 #include "historychart.h"
 #include "historystore.h"
 #include "historytable.h"
 
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
@@ -122,6 +125,10 @@ private slots:
     void summaryAgreesWithTheTicks_data();
     void summaryAgreesWithTheTicks();
     void markLabelsNeverOverlap();
+    void viewScrollsAndFollows();
+    void viewPauseHoldsTheSession();
+    void viewZooms_data();
+    void viewZooms();
 };
 
 void TestChartGeometry::chartPoints_data() {
@@ -136,39 +143,41 @@ void TestChartGeometry::chartPoints() {
     setCLocale(locale);
     const HistoryStore store = runTable();
     const ChartScale scale(kTime, {0, 10, 2}, kRect);
+    const ChartColumns columns(store, ChartScale(kTime, {}, kRect));
 
     // ADC2: 5 V alone before the silent tick, then 0 V, 2.50 V (512 counts), 0.49 V.
     QVERIFY2(
-        samePoints(lanePolylines(store, Lane::Adc2, kTime, scale),
+        samePoints(columns.lines(Lane::Adc2, scale),
                    {{{0, yOf(5)}},
                     {{220, yOf(0)}, {330, yOf(512 * 5 / 1023.0)}, {440, yOf(100 * 5 / 1023.0)}}}),
-        qPrintable(describe(lanePolylines(store, Lane::Adc2, kTime, scale))));
+        qPrintable(describe(columns.lines(Lane::Adc2, scale))));
     // ADC3 as shown: 2.50 V; gap; 1000 counts at sensitivity 2 = 9.78 V; gap; 10 V.
-    QVERIFY2(samePoints(lanePolylines(store, Lane::Adc3, kTime, scale),
+    QVERIFY2(samePoints(columns.lines(Lane::Adc3, scale),
                         {{{0, yOf(512 * 5 / 1023.0)}}, {{220, yOf(10000 / 1023.0)}}, {{440, 0}}}),
-             qPrintable(describe(lanePolylines(store, Lane::Adc3, kTime, scale))));
+             qPrintable(describe(columns.lines(Lane::Adc3, scale))));
     // The frequency on a scale of 0 to 70000.
     const ChartScale freqScale(kTime, {0, 70000, 10000}, kRect);
-    QVERIFY2(
-        samePoints(
-            lanePolylines(store, Lane::Freq, kTime, freqScale),
-            {{{0, 100 - 1234 / 700.0}}, {{220, 100 - 258 / 700.0}}, {{440, 100 - 65535 / 700.0}}}),
-        qPrintable(describe(lanePolylines(store, Lane::Freq, kTime, freqScale))));
+    QVERIFY2(samePoints(columns.lines(Lane::Freq, freqScale), {{{0, 100 - 1234 / 700.0}},
+                                                               {{220, 100 - 258 / 700.0}},
+                                                               {{440, 100 - 65535 / 700.0}}}),
+             qPrintable(describe(columns.lines(Lane::Freq, freqScale))));
     // PWM on 0 to 255: none sent for two ticks, then 17 held, then a step to 200.
     const ChartScale pwmScale(kTime, {0, 255, 85}, kRect);
     const double y17 = 100 - 17 * 100 / 255.0, y200 = 100 - 200 * 100 / 255.0;
-    QVERIFY2(samePoints(pwmSteps(store, kTime, pwmScale), {{{220, y17}, {440, y17}, {440, y200}}}),
-             qPrintable(describe(pwmSteps(store, kTime, pwmScale))));
+    QVERIFY2(
+        samePoints(columns.lines(Series::Pwm, pwmScale), {{{220, y17}, {440, y17}, {440, y200}}}),
+        qPrintable(describe(columns.lines(Series::Pwm, pwmScale))));
     // The sensitivity went from 1 to 2 at the third tick.
-    const auto marks = sensitivityMarks(store, kTime, scale);
+    const auto &marks = columns.marks();
     QCOMPARE(marks.size(), std::size_t(1));
     QCOMPARE(marks[0].x, 220.0);
     QCOMPARE(marks[0].sensitivity, 2);
     // The lanes' scales: ADC3 from 0 to its 10 V, the frequency around its readings.
-    const ValueRange adc3 = laneRange(store, Lane::Adc3, kTime, ValueRange{0, 5, 1});
+    const ValueRange adc3 =
+        rangeAround(seriesExtent(store, Lane::Adc3, kTime), ValueRange{0, 5, 1});
     QCOMPARE(adc3.low, 0.0);
     QCOMPARE(adc3.high, 10.0);
-    const ValueRange freq = laneRange(store, Lane::Freq, kTime);
+    const ValueRange freq = rangeAround(seriesExtent(store, Lane::Freq, kTime));
     // 258 to 65535 kHz, in steps of 20000 (the round step of 1, 2 or 5 above a fifth).
     QCOMPARE(freq.low, 0.0);
     QCOMPARE(freq.high, 80000.0);
@@ -186,7 +195,8 @@ void TestChartGeometry::thinningKeepsPeaks() {
     }
     const TimeRange time{0, 9990};
     const ChartScale scale(time, {0, 5, 1}, QRectF(0, 0, 10, 100));
-    const auto lines = lanePolylines(store, Lane::Adc2, time, scale);
+    const auto lines =
+        ChartColumns(store, ChartScale(time, {}, scale.rect())).lines(Lane::Adc2, scale);
     QCOMPARE(lines.size(), std::size_t(1));
     QVERIFY2(lines[0].size() <= 40, qPrintable(QString::number(lines[0].size())));
     const bool peak = std::any_of(lines[0].begin(), lines[0].end(),
@@ -344,6 +354,103 @@ void TestChartGeometry::markLabelsNeverOverlap() {
     for (std::size_t i = 1; i < labels.size(); ++i)
         QVERIFY(labels[i - 1].x + width(labels[i - 1].text) < labels[i].x);
     QVERIFY(labels.back().x + width(labels.back().text) <= 200);
+}
+
+namespace {
+
+// `count` answered ticks 1100 ms apart after the store's last, on a wall clock from `wallMs`.
+void appendTicks(HistoryStore &store, int count, std::int64_t wallMs = 1'700'000'000'000) {
+    const std::int64_t start = store.empty() ? 0 : store.ticks().back().sessionMs + kTickMs;
+    for (int i = 0; i < count; ++i) {
+        TickReadings r;
+        r.adc2 = r.adc3 = r.freq = 100;
+        const std::int64_t ms = start + i * kTickMs;
+        store.append(makeHistoryTick(r, std::nullopt, wallMs + ms, ms));
+    }
+}
+
+} // namespace
+
+void TestChartGeometry::viewScrollsAndFollows() {
+    HistoryStore store;
+    appendTicks(store, 400); // 0 to 438.9 s
+    ChartView view(store);
+    QSignalSpy changed(&view, &ChartView::changed);
+    QVERIFY(view.following());
+    QCOMPARE(view.visibleRange().toMs, 438'900);
+    QCOMPARE(view.shownSpanMs(), 120'000);
+    // Back before the session's start: its first two minutes, no longer following.
+    view.scrollTo(5'000);
+    QCOMPARE(view.visibleRange().fromMs, 0);
+    QCOMPARE(view.visibleRange().toMs, 120'000);
+    QVERIFY(!view.following());
+    QVERIFY(changed.count() > 0);
+    // Ticks go on: the span stays where it was put.
+    appendTicks(store, 10);
+    QCOMPARE(view.visibleRange().toMs, 120'000);
+    // A page on, a tenth back; End follows the newest tick again.
+    QVERIFY(view.navigate(Qt::Key_PageDown));
+    QVERIFY(view.navigate(Qt::Key_Left));
+    QCOMPARE(view.visibleRange().toMs, 228'000);
+    QVERIFY(view.navigate(Qt::Key_End));
+    QVERIFY(view.following());
+    QCOMPARE(view.visibleRange().toMs, store.ticks().back().sessionMs);
+    QVERIFY(view.navigate(Qt::Key_Home));
+    QCOMPARE(view.visibleRange().fromMs, 0);
+    QVERIFY(!view.navigate(Qt::Key_A));
+    // The whole session: from its first tick to its newest; scrolling does nothing there.
+    view.setSpanMs(0);
+    QCOMPARE(view.visibleRange().fromMs, 0);
+    QCOMPARE(view.visibleRange().toMs, store.ticks().back().sessionMs);
+    view.scrollBy(-1);
+    QCOMPARE(view.visibleRange().toMs, store.ticks().back().sessionMs);
+    // The clocks: the system's less the session's, from the newest tick.
+    QCOMPARE(view.clockOffsetMs(), 1'700'000'000'000);
+}
+
+void TestChartGeometry::viewPauseHoldsTheSession() {
+    HistoryStore store;
+    appendTicks(store, 200);
+    ChartView view(store);
+    const TimeRange before = view.visibleRange();
+    view.setPaused(true);
+    appendTicks(store, 50);
+    QVERIFY(view.paused() && !view.following());
+    QCOMPARE(view.tickLimit(), std::size_t(200));
+    QCOMPARE(view.sessionRange().toMs, 199 * kTickMs);
+    QCOMPARE(view.visibleRange().toMs, before.toMs);
+    // Even at its end a paused view follows nothing.
+    view.scrollTo(view.sessionRange().toMs);
+    QVERIFY(!view.following());
+    view.setPaused(false);
+    QVERIFY(view.following());
+    QCOMPARE(view.tickLimit(), std::size_t(250));
+    QCOMPARE(view.visibleRange().toMs, 249 * kTickMs);
+}
+
+void TestChartGeometry::viewZooms_data() {
+    QTest::addColumn<qint64>("spanMs");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<qint64>("shownMs");
+    QTest::newRow("in") << qint64(120'000) << int(Qt::Key_Plus) << qint64(60'000);
+    QTest::newRow("out") << qint64(120'000) << int(Qt::Key_Minus) << qint64(240'000);
+    QTest::newRow("never under ten seconds")
+        << qint64(12'000) << int(Qt::Key_Plus) << qint64(10'000);
+    QTest::newRow("from the whole session")
+        << qint64(0) << int(Qt::Key_Plus) << qint64((99 * kTickMs + 1) / 2);
+}
+
+void TestChartGeometry::viewZooms() {
+    QFETCH(qint64, spanMs);
+    QFETCH(int, key);
+    QFETCH(qint64, shownMs);
+    HistoryStore store;
+    appendTicks(store, 100);
+    ChartView view(store);
+    view.setSpanMs(spanMs);
+    QVERIFY(view.navigate(key));
+    QCOMPARE(view.shownSpanMs(), shownMs);
+    QCOMPARE(view.spanMs(), shownMs);
 }
 
 QTEST_GUILESS_MAIN(TestChartGeometry)

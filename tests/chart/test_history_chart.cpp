@@ -3,6 +3,9 @@
 // ADC3 lies under it, the band after the board stops answering, the pause holding the picture
 // while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
 // and End moving the chart wherever the focus was, and the window within the screen.
+#include "chartpicture.h"
+#include "chartprobe.h"
+#include "chartstyle.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
 #include "historywindow.h"
@@ -52,6 +55,7 @@ struct StoreWindow {
         if (more)
             more(store);
         window = std::make_unique<HistoryWindow>(store);
+        probe = ChartProbe::addTo(window->chart());
     }
     bool show() {
         window->show();
@@ -60,6 +64,7 @@ struct StoreWindow {
     HistoryChartWidget *chart() const { return window->chart(); }
     HistoryStore store;
     std::unique_ptr<HistoryWindow> window;
+    ChartProbe *probe = nullptr;
 };
 
 // The panel on the model board, polling, with its history window open.
@@ -113,10 +118,10 @@ void TestHistoryChart::pwmLineSeenOverAdc3() {
     StoreWindow shown(100);
     QVERIFY(shown.show());
     const QImage image = shown.chart()->grab().toImage();
-    const QRectF adc3 = HistoryChartWidget::laneRect(shown.chart()->plotRect(), 1);
-    const QPalette &palette = shown.chart()->palette();
-    const int pwm = pixelsOf(image, adc3, HistoryChartWidget::lineColour(Series::Pwm, palette));
-    const int red = pixelsOf(image, adc3, HistoryChartWidget::lineColour(Series::Adc3, palette));
+    const QRectF adc3 = shown.probe->lane(1);
+    const ChartStyle style(shown.chart()->palette());
+    const int pwm = pixelsOf(image, adc3, style.lineColour(Series::Pwm));
+    const int red = pixelsOf(image, adc3, style.lineColour(Series::Adc3));
     // 100 ticks of the 2 minutes: 110 s of the lane's width. The dashes show about half of
     // both lines.
     const double drawn = adc3.width() * 110 / 120;
@@ -131,6 +136,7 @@ void TestHistoryChart::bandAfterTheBoardStops() {
     HistoryController *history = panel.history;
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 4; }, 10000));
     HistoryChartWidget *chart = window->chart();
+    const ChartProbe *probe = ChartProbe::addTo(chart);
     const std::int64_t lastAnswer = history->store().ticks().back().sessionMs;
     panel.sim.killNow();
     const std::size_t atStop = history->store().size();
@@ -140,13 +146,13 @@ void TestHistoryChart::bandAfterTheBoardStops() {
 
     // Shaded from the first silent tick on, in every lane, up to now.
     const QImage image = chart->grab().toImage();
-    const ChartScale scale(chart->visibleRange(), {}, chart->plotRect());
+    const ChartScale scale(chart->view().visibleRange(), {}, probe->plot());
     const double from = scale.x(lastAnswer) + 1.5 * (scale.x(kTickMs) - scale.x(0));
     const double to = scale.x(history->store().ticks().back().sessionMs) - 2;
     QVERIFY2(to - from > 10, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
     const QColor base = chart->palette().color(QPalette::Base);
     for (int lane = 0; lane < 3; ++lane) {
-        const QRectF r = HistoryChartWidget::laneRect(chart->plotRect(), lane);
+        const QRectF r = probe->lane(lane);
         const QRectF inside(QPointF(from, r.center().y() - 5), QPointF(to, r.center().y() + 5));
         const int shaded = int(inside.width() * inside.height()) - pixelsOf(image, inside, base);
         QVERIFY2(shaded > inside.width() * inside.height() * 0.8,
@@ -156,8 +162,7 @@ void TestHistoryChart::bandAfterTheBoardStops() {
                                 .arg(inside.width() * inside.height())));
         // Beyond now nothing is shaded: the axis is not reached there.
     }
-    const QRectF after =
-        HistoryChartWidget::laneRect(chart->plotRect(), 0).adjusted(to + 20, 0, 0, 0);
+    const QRectF after = probe->lane(0).adjusted(to + 20, 0, 0, 0);
     if (after.width() > 10) {
         const QRectF strip(after.left(), after.center().y() - 5, after.width(), 10);
         QVERIFY(pixelsOf(image, strip, base) > strip.width() * strip.height() * 0.8);
@@ -171,9 +176,9 @@ void TestHistoryChart::lanesKeepTheirRangeThroughASilence() {
     shown.window->findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0);
     QVERIFY(shown.show());
     HistoryChartWidget *chart = shown.chart();
-    QVERIFY(chart->visibleRange().fromMs > 100 * kTickMs);
+    QVERIFY(chart->view().visibleRange().fromMs > 100 * kTickMs);
     chart->grab();
-    const ValueRange freq = chart->laneValues(2);
+    const ValueRange freq = shown.probe->range(2);
     QVERIFY2(freq.low <= 1000 && freq.high >= 1000 && freq.high - freq.low <= 20,
              qPrintable(QStringLiteral("%1 to %2").arg(freq.low).arg(freq.high)));
 }
@@ -203,8 +208,9 @@ void TestHistoryChart::pauseHoldsThePicture() {
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
-    QVERIFY(window->chart()->following());
-    QCOMPARE(window->chart()->sessionRange().toMs, history->store().ticks().back().sessionMs);
+    QVERIFY(window->chart()->view().following());
+    QCOMPARE(window->chart()->view().sessionRange().toMs,
+             history->store().ticks().back().sessionMs);
     QVERIFY(window->chart()->grab().toImage() != held);
 }
 
@@ -217,16 +223,16 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bild.png"));
     QString error;
-    QVERIFY2(window.saveImage(path, &error), qPrintable(error));
+    QVERIFY2(ChartPicture(*window.chart()).save(path, &error), qPrintable(error));
     const QImage image(path);
     HistoryChartWidget *chart = window.chart();
-    QCOMPARE(image.width(), HistoryWindow::kPictureWidth);
+    QCOMPARE(image.width(), ChartPicture::kWidth);
     const double scale = double(image.width()) / chart->width();
     const double title = (chart->fontMetrics().height() + 8) * scale;
     QCOMPARE(image.height(), int(std::lround(chart->height() * scale + title)));
     // The title: the program, the day, the span shown; its text in the strip above the chart.
-    const QString text = chart->pictureTitle();
-    const TimeRange span = chart->visibleRange();
+    const QString text = ChartPicture(*chart).title();
+    const TimeRange span = chart->view().visibleRange();
     const std::int64_t offset = store.ticks().back().wallMs - store.ticks().back().sessionMs;
     QVERIFY2(text.startsWith(QStringLiteral("Tiny13")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("22.12.2026")), qPrintable(text));
@@ -242,7 +248,7 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
             dark += image.pixelColor(x, y).lightness() < text_colour.lightness() + 60;
     QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
     // Lines drawn wider than one pixel: the ADC2 line's column is at least two pixels thick.
-    const QColor adc2 = HistoryChartWidget::lineColour(Series::Adc2, chart->palette());
+    const QColor adc2 = ChartStyle(chart->palette()).lineColour(Series::Adc2);
     int thick = 0;
     for (int x = 100; x < image.width() - 100; x += 7) {
         int run = 0;
@@ -260,14 +266,14 @@ void TestHistoryChart::mouseMovesOnlyItsMarker() {
     HistoryChartWidget *chart = shown.chart();
     QTest::qWait(50);
     const QImage before = chart->grab().toImage();
-    const int renders = chart->renders();
+    const int renders = shown.probe->draws();
     // The mouse over the chart, as the window system moves it: the values' box appears, the
     // chart itself is not drawn again.
     for (int x = 100; x <= 300; x += 50) {
         QTest::mouseMove(window.windowHandle(), chart->mapTo(&window, QPoint(x, 120)));
         QTest::qWait(20);
     }
-    QCOMPARE(chart->renders(), renders);
+    QCOMPARE(shown.probe->draws(), renders);
     QVERIFY(chart->grab().toImage() != before);
 }
 
@@ -282,10 +288,10 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
         fill(shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; });
         chart->showNewTicks();
         chart->repaint();
-        return chart->renders();
+        return shown.probe->draws();
     };
     chart->repaint();
-    const int before = chart->renders();
+    const int before = shown.probe->draws();
     QCOMPARE(rendersAfter(200, false), before);
     QCOMPARE(rendersAfter(200, false), before);
     // A new value beyond the newest column's, a silent tick, and the next answer each show.
@@ -312,18 +318,18 @@ void TestHistoryChart::spanBoxSaysWhatIsShown() {
     QWheelEvent wheel(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, -120},
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &wheel);
-    QCOMPARE(chart->shownSpanMs(), 240'000);
+    QCOMPARE(chart->view().shownSpanMs(), 240'000);
     QCOMPARE(box->currentText(), QStringLiteral("Eigener Zeitraum: 4 min"));
     QTest::keyClick(&window, Qt::Key_Plus); // 2 minutes again: the box's own entry
     QCOMPARE(box->currentText(), QStringLiteral("2 Minuten"));
     QTest::keyClick(&window, Qt::Key_Plus);
     QTest::keyClick(&window, Qt::Key_Plus);
-    QCOMPARE(chart->shownSpanMs(), 30'000);
+    QCOMPARE(chart->view().shownSpanMs(), 30'000);
     QCOMPARE(box->currentText(), QStringLiteral("Eigener Zeitraum: 30 s"));
     // From the whole session, a zoom names what is left of it.
     box->setCurrentIndex(box->findText(QStringLiteral("Ganze Sitzung")));
     QTest::keyClick(&window, Qt::Key_Plus);
-    QCOMPARE(chart->shownSpanMs(), (399 * kTickMs + 1) / 2);
+    QCOMPARE(chart->view().shownSpanMs(), (399 * kTickMs + 1) / 2);
     QCOMPARE(box->currentText(), QStringLiteral("Eigener Zeitraum: 3 min 39 s"));
 }
 
@@ -347,7 +353,7 @@ void TestHistoryChart::homeAndEndMoveTheChart() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->move(panel.form.frameGeometry().right() + 10, 0);
     HistoryChartWidget *chart = window->chart();
-    QVERIFY(chart->following());
+    QVERIFY(chart->view().following());
 
     // The user clicks the sensitivity's bar in the panel (its right end: one page up) ...
     auto *sensitivity = panel.form.findChild<QScrollBar *>(QStringLiteral("HScroll2"));
@@ -363,13 +369,13 @@ void TestHistoryChart::homeAndEndMoveTheChart() {
     QVERIFY(xdotool({"key", "Escape"}));
     QVERIFY(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 3000));
     QVERIFY(xdotool({"key", "Home"}));
-    QVERIFY(QTest::qWaitFor([&] { return !chart->following(); }, 3000));
-    QCOMPARE(chart->visibleRange().fromMs, chart->sessionRange().fromMs);
+    QVERIFY(QTest::qWaitFor([&] { return !chart->view().following(); }, 3000));
+    QCOMPARE(chart->view().visibleRange().fromMs, chart->view().sessionRange().fromMs);
     QCOMPARE(box->currentText(), QStringLiteral("2 Minuten"));
     QCOMPARE(sensitivity->value(), chosen);
     // End: back at the newest tick, following it.
     QVERIFY(xdotool({"key", "End"}));
-    QVERIFY(QTest::qWaitFor([&] { return chart->following(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return chart->view().following(); }, 3000));
     QCOMPARE(sensitivity->value(), chosen);
 }
 

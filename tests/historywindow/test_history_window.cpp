@@ -3,9 +3,11 @@
 // and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
 // in both, a recording whose folder vanishes, and closing; and the span box's own text of a
 // span zoomed into, on a store of its own.
+#include "chartcolumns.h"
+#include "chartpicture.h"
 #include "chartpixels.h"
+#include "chartprobe.h"
 #include "filedialogs.h"
-#include "historychart.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
 #include "historywindow.h"
@@ -175,6 +177,7 @@ void TestHistoryWindow::threeLanesShowLines() {
     history->openHistory();
     HistoryWindow *window = history->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    const ChartProbe *probe = ChartProbe::addTo(window->chart());
     window->findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0); // 1 min
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 15000));
     // The chart, showing the newest ticks, redraws for each that comes in.
@@ -195,23 +198,24 @@ void TestHistoryWindow::threeLanesShowLines() {
     const QImage image = window->chart()->grab().toImage();
     image.save(m_artifacts + QStringLiteral("/history-window.png"));
     window->grab().save(m_artifacts + QStringLiteral("/history-window-full.png"));
-    const QRectF plot = window->chart()->plotRect();
+    const QRectF plot = probe->plot();
     // 12 ticks over a minute of the plot's width: lines across a fifth of it in each lane.
     for (int lane = 0; lane < 3; ++lane) {
-        const int columns = colouredColumns(image, HistoryChartWidget::laneRect(plot, lane));
+        const int columns = colouredColumns(image, probe->lane(lane));
         QVERIFY2(columns > plot.width() / 6,
                  qPrintable(QStringLiteral("lane %1: %2 columns").arg(lane).arg(columns)));
     }
     // Nothing drawn beyond the newest tick: the right half of the lanes stays empty.
-    const QRectF right = HistoryChartWidget::laneRect(plot, 0).adjusted(plot.width() / 2, 0, 0, 0);
+    const QRectF right = probe->lane(0).adjusted(plot.width() / 2, 0, 0, 0);
     QCOMPARE(colouredColumns(image, right), 0);
 
     // "Bild speichern…" and "Daten speichern…": a PNG of the chart, the session as CSV in the
     // recording's format, seconds from the first tick.
     QTemporaryDir dir;
     QString error;
-    QVERIFY2(window->saveImage(dir.filePath(QStringLiteral("v.png")), &error), qPrintable(error));
-    QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).width(), HistoryWindow::kPictureWidth);
+    QVERIFY2(ChartPicture(*window->chart()).save(dir.filePath(QStringLiteral("v.png")), &error),
+             qPrintable(error));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).width(), ChartPicture::kWidth);
     QVERIFY2(window->saveData(dir.filePath(QStringLiteral("v.csv")), &error), qPrintable(error));
     const QList<QStringList> rows = csvRows(dir.filePath(QStringLiteral("v.csv")));
     QCOMPARE(std::size_t(rows.size()), history->store().size());
@@ -278,7 +282,7 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     const TimeRange all{history->store().ticks().front().sessionMs,
                         history->store().ticks().back().sessionMs};
     const ChartScale pwmScale(all, {0, 255, 85}, QRectF(0, 0, 1000, 255));
-    const auto steps = pwmSteps(history->store(), all, pwmScale);
+    const auto steps = ChartColumns(history->store(), pwmScale).lines(Series::Pwm, pwmScale);
     QCOMPARE(steps.size(), std::size_t(1));
     QCOMPARE(steps[0].back().y(), 255.0 - 248);
 }
@@ -377,7 +381,7 @@ void TestHistoryWindow::spanBoxNamesTheSpan() {
     auto *box = window.findChild<QComboBox *>(QStringLiteral("historySpan"));
     box->setCurrentIndex(box->findText(QStringLiteral("Ganze Sitzung")));
     QTest::keyClick(&window, Qt::Key_Plus);
-    QCOMPARE(window.chart()->shownSpanMs(), seconds * 1000);
+    QCOMPARE(window.chart()->view().shownSpanMs(), seconds * 1000);
     const QString want = QStringLiteral("Eigener Zeitraum: ") + text;
     QVERIFY2(box->currentText() == want,
              qPrintable(QStringLiteral("the span box says \"%1\" for %2 s, not \"%3\" (days "

@@ -3,7 +3,9 @@
 // on a real display: its mark, file and rows in the window and its title as the window manager
 // has it, the main window untouched; and recordings opened again: the same readings at the
 // same times, their lanes drawn, a file that is no recording refused with the line named.
+#include "chartpicture.h"
 #include "chartpixels.h"
+#include "chartprobe.h"
 #include "filedialogs.h"
 #include "historychart.h"
 #include "historychartwidget.h"
@@ -179,6 +181,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     auto *opened = dynamic_cast<RecordingWindow *>(history->opener()->windows().front());
     QVERIFY(opened);
     QVERIFY(QTest::qWaitForWindowExposed(opened));
+    const ChartProbe *probe = ChartProbe::addTo(opened->chart());
     QCOMPARE(opened->windowTitle(), QStringLiteral("Aufzeichnung – Gruppe1.csv"));
 
     // The same readings at the same times: the wall clock, and the session's clock less the
@@ -193,7 +196,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
         QCOMPARE(got.wallMs, want.wallMs);
         QCOMPARE(got.sessionMs + origin, want.sessionMs);
         for (Lane lane : {Lane::Adc2, Lane::Adc3, Lane::Freq})
-            QCOMPARE(laneValue(got, lane), laneValue(want, lane));
+            QCOMPARE(seriesValue(got, lane), seriesValue(want, lane));
         QCOMPARE(got.pwmSetting(), want.pwmSetting());
         QCOMPARE(got.sensitivity, want.sensitivity);
         QCOMPARE(got.arrived, want.arrived);
@@ -201,12 +204,12 @@ void TestRecordingView::aRecordingOpenedAgain() {
     QCOMPARE(store.ticks().back().pwmSetting(), std::optional<int>(200));
 
     // Its lanes: the whole recording in view, a line across most of each lane's width.
-    const TimeRange view = opened->chart()->visibleRange();
+    const TimeRange view = opened->chart()->view().visibleRange();
     QCOMPARE(view.fromMs, store.ticks().front().sessionMs);
     const QImage image = opened->chart()->grab().toImage();
-    const QRectF plot = opened->chart()->plotRect();
+    const QRectF plot = probe->plot();
     for (int lane = 0; lane < 3; ++lane) {
-        const int columns = colouredColumns(image, HistoryChartWidget::laneRect(plot, lane));
+        const int columns = colouredColumns(image, probe->lane(lane));
         QVERIFY2(columns > plot.width() * 0.7,
                  qPrintable(QStringLiteral("lane %1: %2 columns of %3")
                                 .arg(lane)
@@ -215,17 +218,19 @@ void TestRecordingView::aRecordingOpenedAgain() {
     }
     // Its newest tick is the recording's end, not "now": no mark of it, which a live chart of
     // the same ticks draws.
-    opened->chart()->setFinished(false);
+    opened->chart()->view().setFinished(false);
     QVERIFY(opened->chart()->grab().toImage() != image);
-    opened->chart()->setFinished(true);
+    opened->chart()->view().setFinished(true);
     QCOMPARE(opened->chart()->grab().toImage(), image);
     // Zoom and the picture work there as in the live window.
     opened->chart()->setFocus();
     QTest::keyClick(opened->chart(), Qt::Key_Minus);
-    QVERIFY(opened->chart()->visibleRange().toMs - opened->chart()->visibleRange().fromMs >
+    QVERIFY(opened->chart()->view().visibleRange().toMs -
+                opened->chart()->view().visibleRange().fromMs >
             view.toMs - view.fromMs);
     QString error;
-    QVERIFY2(opened->saveImage(dir.filePath(QStringLiteral("g.png")), &error), qPrintable(error));
+    QVERIFY2(ChartPicture(*opened->chart()).save(dir.filePath(QStringLiteral("g.png")), &error),
+             qPrintable(error));
 
     // The live history goes on beside it; the file stays as it was.
     const std::size_t live = history->store().size();

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "chartlayers.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+ChartLayers::ChartLayers(const ChartView &view) : m_view(view) {}
+
+ChartLayers::~ChartLayers() = default;
+
+void ChartLayers::add(std::unique_ptr<ChartLayer> layer) {
+    m_layers.push_back(std::move(layer));
+}
+
+DrawnChart ChartLayers::draw(QPainter &p, QSizeF size, const ChartStyle &style) {
+    p.fillRect(QRectF(QPointF(0, 0), size), style.background);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF plot = ChartFrame::plotIn(size, QFontMetrics(p.font()));
+    const TimeRange time = m_view.visibleRange();
+    const ChartColumns columns(m_view.store(), ChartScale(time, {}, plot), m_view.tickLimit());
+    const ChartFrame frame{m_view, columns, style, plot, time, m_ranges.update(m_view, columns)};
+    for (const auto &layer : m_layers)
+        layer->draw(p, frame);
+    DrawnChart drawn{time, plot, m_view.tickLimit(), frame.ranges, {}, {}, m_layers.size()};
+    for (std::size_t k = 0; k < kSeriesCount; ++k) {
+        drawn.extents[k] = columns.extent(Series(k));
+        drawn.lastColumn[k] = columns.lastColumn(Series(k));
+    }
+    return drawn;
+}
