@@ -414,9 +414,13 @@ void TestChartGeometry::viewPauseHoldsTheSession() {
     ChartView view(store);
     const TimeRange before = view.visibleRange();
     view.setPaused(true);
-    appendTicks(store, 50);
+    // The clocks read a moment apart at the later ticks: the paused chart's grid and title keep
+    // the offset of the ticks it shows.
+    appendTicks(store, 50, 1'700'000'000'001);
     QVERIFY(view.paused() && !view.following());
     QCOMPARE(view.tickLimit(), std::size_t(200));
+    QVERIFY2(view.clockOffsetMs() == 1'700'000'000'000,
+             "the paused view's clocks taken from a tick after the pause");
     QCOMPARE(view.sessionRange().toMs, 199 * kTickMs);
     QCOMPARE(view.visibleRange().toMs, before.toMs);
     // Even at its end a paused view follows nothing.
