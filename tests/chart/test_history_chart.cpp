@@ -85,6 +85,17 @@ int pixelsOf(const QImage &image, QRectF area, const QColor &colour) {
     return n;
 }
 
+// The window resized by `dw` and back, as a user drags its edge: the chart is drawn again at
+// its own size.
+bool resizeAndBack(QWidget &window, int dw) {
+    const QSize size = window.size();
+    window.resize(size + QSize(dw, 0));
+    if (!QTest::qWaitFor([&] { return window.size() == size + QSize(dw, 0); }, 5000))
+        return false;
+    window.resize(size);
+    return QTest::qWaitFor([&] { return window.size() == size; }, 5000);
+}
+
 // Runs xdotool with `args` on the test's display: input as the window system delivers it.
 bool xdotool(const QStringList &args) {
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
@@ -105,6 +116,7 @@ private slots:
     void bandAfterTheBoardStops();
     void lanesKeepTheirRangeThroughASilence();
     void pauseHoldsThePicture();
+    void pauseHoldsItsTicksAtEveryDrawing();
     void savedPictureHasItsSizeAndTitle();
     void mouseMovesOnlyItsMarker();
     void wholeSessionDrawsTicksThatShow();
@@ -199,12 +211,19 @@ void TestHistoryChart::pauseHoldsThePicture() {
     QCOMPARE(pause->text(), QStringLiteral("Weiter"));
     QTest::qWait(50);
     const QImage held = window->chart()->grab().toImage();
+    const QImage heldPicture = ChartPicture(*window->chart()).image();
     const std::size_t atPause = history->store().size();
     // Ticks, the history and the recording go on.
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= atPause + 2; }, 10000));
     QVERIFY(history->recording());
     QTest::qWait(50);
     QCOMPARE(window->chart()->grab().toImage(), held);
+    // Drawn again, and as a picture, it still ends at the pause.
+    QVERIFY(resizeAndBack(*window, 50));
+    QVERIFY2(window->chart()->grab().toImage() == held,
+             "the paused chart, drawn again, shows ticks after the pause");
+    QVERIFY2(ChartPicture(*window->chart()).image() == heldPicture,
+             "the paused chart's picture shows ticks after the pause");
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
@@ -212,6 +231,62 @@ void TestHistoryChart::pauseHoldsThePicture() {
     QCOMPARE(window->chart()->view().sessionRange().toMs,
              history->store().ticks().back().sessionMs);
     QVERIFY(window->chart()->grab().toImage() != held);
+}
+
+void TestHistoryChart::pauseHoldsItsTicksAtEveryDrawing() {
+    // 30 ticks at 1 V, paused; then ticks at 4.9 V. Whatever draws the chart again (a resize, a
+    // zoom, a picture), and at every look, it shows none of those that came after the pause.
+    StoreWindow shown(30);
+    QVERIFY(shown.show());
+    HistoryWindow &window = *shown.window;
+    HistoryChartWidget *chart = shown.chart();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+    QVERIFY(chart->view().paused());
+    const QImage held = chart->grab().toImage();
+    const QImage heldPicture = ChartPicture(*chart).image();
+    // The ADC2 line's pixels in the upper half of its lane, where only a tick of the pause's
+    // 4.9 V goes; on the screen and in a picture.
+    const QColor adc2 = ChartStyle(chart->palette()).lineColour(Series::Adc2);
+    const auto high = [&](const QImage &image, bool picture) {
+        QRectF lane = shown.probe->lane(0);
+        lane.setBottom(lane.center().y());
+        if (picture) {
+            const double scale = double(image.width()) / chart->width();
+            const double title = (chart->fontMetrics().height() + 8) * scale;
+            lane = QRectF(lane.left() * scale, lane.top() * scale + title, lane.width() * scale,
+                          lane.height() * scale);
+        }
+        return pixelsOf(image, lane, adc2);
+    };
+    QCOMPARE(high(held, false), 0);
+    QCOMPARE(high(heldPicture, true), 0);
+
+    for (int look = 1; look <= 2; ++look) {
+        fill(shown.store, 30, 1000, 513, 1000, 128);
+        chart->showNewTicks(); // as the history does for each tick stored
+        const int draws = shown.probe->draws();
+        QVERIFY(resizeAndBack(window, 40 * look));
+        const QImage screen = chart->grab().toImage();
+        QVERIFY2(shown.probe->draws() > draws, "the resize did not draw the chart again");
+        const QString leak = QStringLiteral("look %1: the paused chart drew ticks that came after "
+                                            "the pause (the pause leaks) ")
+                                 .arg(look);
+        QVERIFY2(screen == held, qPrintable(leak + QStringLiteral("on the screen")));
+        QVERIFY2(ChartPicture(*chart).image() == heldPicture,
+                 qPrintable(leak + QStringLiteral("in a picture")));
+        // Zoomed out while paused: more of the session, still none of the newer ticks.
+        QVERIFY(chart->view().navigate(Qt::Key_Minus));
+        QVERIFY2(high(chart->grab().toImage(), false) == 0,
+                 qPrintable(leak + QStringLiteral("zoomed out, on the screen")));
+        QVERIFY2(high(ChartPicture(*chart).image(), true) == 0,
+                 qPrintable(leak + QStringLiteral("zoomed out, in a picture")));
+        QVERIFY(chart->view().navigate(Qt::Key_Plus));
+    }
+    // Resumed: the newer ticks show, on the screen and in a picture.
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+    QVERIFY(!chart->view().paused());
+    QVERIFY(high(chart->grab().toImage(), false) > 0);
+    QVERIFY(high(ChartPicture(*chart).image(), true) > 0);
 }
 
 void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
