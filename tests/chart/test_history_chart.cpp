@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The history window as a plotter, in real windows under Xvfb: the PWM line's own pixels where
 // ADC3 lies under it, the band after the board stops answering, the pause holding the picture
-// while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
-// and End moving the chart wherever the focus was, and the window within the screen.
+// while ticks go on (however often it is drawn again), "jetzt" inside the plot, a saved
+// picture's size and title line, the span box after a zoom, Home and End moving the chart
+// wherever the focus was, and the window within the screen.
 #include "chartpicture.h"
 #include "chartprobe.h"
 #include "chartstyle.h"
@@ -85,6 +86,19 @@ int pixelsOf(const QImage &image, QRectF area, const QColor &colour) {
     return n;
 }
 
+// Pixels of text in `area` of `image`: dark and grey, as the palette's text on its base (the
+// grid is lighter, the lines are coloured).
+int inkOf(const QImage &image, QRectF area) {
+    int n = 0;
+    for (int x = std::max(0, int(area.left())); x < std::min(image.width(), int(area.right())); ++x)
+        for (int y = std::max(0, int(area.top())); y < std::min(image.height(), int(area.bottom()));
+             ++y) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.lightness() < 110 && c.hslSaturation() < 60;
+        }
+    return n;
+}
+
 // The window resized by `dw` and back, as a user drags its edge: the chart is drawn again at
 // its own size.
 bool resizeAndBack(QWidget &window, int dw) {
@@ -117,6 +131,8 @@ private slots:
     void lanesKeepTheirRangeThroughASilence();
     void pauseHoldsThePicture();
     void pauseHoldsItsTicksAtEveryDrawing();
+    void nowLabelStaysInThePlot_data();
+    void nowLabelStaysInThePlot();
     void savedPictureHasItsSizeAndTitle();
     void mouseMovesOnlyItsMarker();
     void wholeSessionDrawsTicksThatShow();
@@ -287,6 +303,57 @@ void TestHistoryChart::pauseHoldsItsTicksAtEveryDrawing() {
     QVERIFY(!chart->view().paused());
     QVERIFY(high(chart->grab().toImage(), false) > 0);
     QVERIFY(high(ChartPicture(*chart).image(), true) > 0);
+}
+
+void TestHistoryChart::nowLabelStaysInThePlot_data() {
+    // Ticks in the store, 1100 ms apart, on the 2 minutes shown: where the newest one is.
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("at the right edge") << 200;
+    QTest::newRow("a few pixels before it") << 109;
+    QTest::newRow("in the middle") << 55;
+}
+
+void TestHistoryChart::nowLabelStaysInThePlot() {
+    QFETCH(int, ticks);
+    StoreWindow shown(ticks);
+    QVERIFY(shown.show());
+    HistoryChartWidget *chart = shown.chart();
+    const QImage screen = chart->grab().toImage();
+    const QImage picture = ChartPicture(*chart).image();
+    const QRectF plot = shown.probe->plot();
+    const double x =
+        ChartScale(chart->view().visibleRange(), {}, plot).x(chart->view().sessionRange().toMs);
+    QVERIFY2(x >= plot.left() && x <= plot.right(), qPrintable(QString::number(x)));
+    const double w = chart->fontMetrics().horizontalAdvance(QStringLiteral("jetzt"));
+    const double h = chart->fontMetrics().height();
+    // Where "jetzt" may go: beside its line, inside the plot; and the margin right of the plot,
+    // where the PWM scale is, which it must leave alone. Its own line is not counted.
+    const QRectF beside(std::max(plot.left(), x - w - 8), plot.top(), 2 * w + 16, h);
+    const QRectF line(x - 1.5, plot.top(), 3, h);
+    const QRectF margin(plot.right() + 2, plot.top(), chart->width() - plot.right() - 2, h);
+    const double scale = double(picture.width()) / chart->width();
+    const double title = (chart->fontMetrics().height() + 8) * scale;
+    const auto inPicture = [&](QRectF r) {
+        return QRectF(r.left() * scale, r.top() * scale + title, r.width() * scale,
+                      r.height() * scale);
+    };
+    for (const auto &[image, where] :
+         {std::pair{&screen, "on the screen"}, std::pair{&picture, "in the picture"}}) {
+        const auto map = [&](QRectF r) { return image == &picture ? inPicture(r) : r; };
+        const int label = inkOf(*image, map(beside)) - inkOf(*image, map(line));
+        QVERIFY2(label > 10, qPrintable(QStringLiteral("%1: no \"jetzt\" beside the line at %2 "
+                                                       "(%3 pixels)")
+                                            .arg(QLatin1String(where))
+                                            .arg(x)
+                                            .arg(label)));
+        const int out = inkOf(*image, map(margin));
+        QVERIFY2(out == 0, qPrintable(QStringLiteral("%1: \"jetzt\" written past the plot's right "
+                                                     "edge at %2, over the PWM scale (%3 pixels "
+                                                     "there)")
+                                          .arg(QLatin1String(where))
+                                          .arg(plot.right())
+                                          .arg(out)));
+    }
 }
 
 void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
