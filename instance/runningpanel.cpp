@@ -7,30 +7,67 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QByteArray kHistory = QByteArrayLiteral("history\n");
 const QByteArray kDone = QByteArrayLiteral("ok\n");
-constexpr std::chrono::milliseconds kAnswerWait{3000};
+// How long a panel that holds the lock may take to accept the connection (it may be starting
+// up), and then to answer: a panel whose window thread is busy answers late, not never.
+constexpr std::chrono::milliseconds kConnectWait = 3s;
+constexpr std::chrono::milliseconds kAnswerWait = 10s;
+constexpr std::chrono::milliseconds kRetry = 100ms;
 
 } // namespace
 
 RunningPanel::RunningPanel(QObject *parent) : QObject(parent) {}
 
+RunningPanel::~RunningPanel() {
+    // Closing removes the socket by its name: once the lock is free, that name may be the next
+    // panel's.
+    delete m_server;
+    m_server = nullptr;
+    m_lock.reset();
+}
+
+const char *RunningPanel::busyText() const {
+    // A request that reached the panel's socket waits there for it.
+    return m_requestLeft ? "tiny13-panel: Das Panel antwortet gerade nicht (es ist beschäftigt "
+                           "oder angehalten); es zeigt seinen Verlauf, sobald es wieder "
+                           "antwortet.\n"
+                         : "tiny13-panel: Das Panel antwortet gerade nicht (es startet noch "
+                           "oder ist angehalten); bitte gleich noch einmal versuchen.\n";
+}
+
 RunningPanel::Claim RunningPanel::claim(const QString &platform, bool askForHistory) {
     const LocalEndpoint endpoint = localEndpoint(platform);
     if (endpoint.server.isEmpty())
         return Claim::Alone;
-    // Two starts at once must not both find no panel and both listen.
-    QLockFile lock(endpoint.lock);
-    if (!lock.tryLock(int(kAnswerWait.count()) * 2))
-        return Claim::Alone;
-    if (ask(endpoint.server, askForHistory ? kHistory : QByteArray(), kAnswerWait))
-        return askForHistory ? Claim::Asked : Claim::Alone;
-    // Nobody answers: a socket left by a panel that ended without closing it.
+    // The listening panel holds the lock as long as it runs; the system lets it go when the
+    // process ends, however it ends. Its age says nothing: a panel runs for weeks.
+    auto lock = std::make_unique<QLockFile>(endpoint.lock);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError || !askForHistory)
+            return Claim::Alone; // a plain start beside a running panel: a second one, as ever
+        switch (ask(endpoint.server, kHistory)) {
+        case Answer::Done:
+            return Claim::Asked;
+        case Answer::Refused:
+            return Claim::Alone;
+        case Answer::Silent:
+            break;
+        }
+        return Claim::Busy;
+    }
+    // No panel runs: a socket here is one left by a panel that ended without closing it.
     QLocalServer::removeServer(endpoint.server);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -42,6 +79,7 @@ RunningPanel::Claim RunningPanel::claim(const QString &platform, bool askForHist
         m_server = nullptr;
         return Claim::Alone;
     }
+    m_lock = std::move(lock);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = m_server->nextPendingConnection())
             serve(client);
@@ -49,27 +87,41 @@ RunningPanel::Claim RunningPanel::claim(const QString &platform, bool askForHist
     return Claim::Listening;
 }
 
-bool RunningPanel::ask(const QString &server, const QByteArray &request,
-                       std::chrono::milliseconds wait) {
+RunningPanel::Answer RunningPanel::ask(const QString &server, const QByteArray &request) {
+    using Clock = std::chrono::steady_clock;
     QLocalSocket socket;
-    socket.connectToServer(server);
-    if (!socket.waitForConnected(int(wait.count())))
-        return false;
+    // The panel holding the lock may not listen yet: it is starting.
+    const Clock::time_point connecting = Clock::now() + kConnectWait;
+    for (;;) {
+        socket.connectToServer(server);
+        if (socket.waitForConnected(int(kConnectWait.count())))
+            break;
+        if (Clock::now() >= connecting)
+            return Answer::Silent;
+        QThread::msleep(kRetry.count());
+    }
     if (!peerIsOurs(socket.socketDescriptor())) {
         std::fprintf(stderr, "tiny13-panel: %s belongs to another user; not used\n",
                      qPrintable(server));
-        return false;
+        return Answer::Refused;
     }
-    if (request.isEmpty())
-        return true; // a panel listens: that is all the caller wanted to know
     letPeerRaiseWindows(socket.socketDescriptor());
+    // Accepted by the system: a panel is there, whether or not it answers in time. The
+    // request stays in its socket, so a panel that was only busy shows its history later.
+    const Clock::time_point answered = Clock::now() + kAnswerWait;
+    const auto left = [answered] {
+        return int(std::max<std::chrono::milliseconds::rep>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(answered - Clock::now())
+                   .count()));
+    };
     socket.write(request);
-    if (!socket.waitForBytesWritten(int(wait.count())))
-        return false;
+    if (!socket.waitForBytesWritten(left()))
+        return Answer::Silent;
+    m_requestLeft = true;
     while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(int(wait.count())))
-            return false;
-    return socket.readLine() == kDone;
+        if (!socket.waitForReadyRead(left()))
+            return Answer::Silent;
+    return socket.readLine() == kDone ? Answer::Done : Answer::Silent;
 }
 
 void RunningPanel::serve(QLocalSocket *client) {

@@ -2,6 +2,7 @@
 #include "historycsv.h"
 
 #include "csvrowformat.h"
+#include "shown.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -114,8 +115,14 @@ QString misfitIn(Column column, const QString &how) {
     return QStringLiteral("Spalte „%1“: %2").arg(columnNames()[column], how);
 }
 
+// A field as the file has it, for a message: it may hold anything.
+QString shownField(const QString &text) {
+    return safetext::shown(text, safetext::kShownField);
+}
+
 QString notA(Column column, const QString &text, const char *what) {
-    return misfitIn(column, QStringLiteral("„%1“ ist %2").arg(text, QString::fromUtf8(what)));
+    return misfitIn(column,
+                    QStringLiteral("„%1“ ist %2").arg(shownField(text), QString::fromUtf8(what)));
 }
 
 } // namespace
@@ -226,7 +233,7 @@ ReadRow readRow(QStringView text, const QTimeZone &zone) {
         if (f[c] != expected[c]) {
             read.misfit = misfitIn(Column(c), QStringLiteral("„%1“ statt „%2“, wie das Panel es "
                                                              "zu den übrigen Werten schreibt")
-                                                  .arg(f[c], expected[c]));
+                                                  .arg(shownField(f[c]), expected[c]));
             return read;
         }
     return read;

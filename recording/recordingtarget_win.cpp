@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "recordingtarget.h"
 
+#include "wintext.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -9,14 +11,7 @@ namespace recordingtarget {
 namespace {
 
 QString systemText(DWORD error) {
-    wchar_t *text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString result = n ? QString::fromWCharArray(text, int(n)).trimmed()
-                       : QStringLiteral("Fehler %1").arg(error);
-    LocalFree(text);
-    return result;
+    return QString::fromStdString(wintext::systemMessage(error, "Fehler"));
 }
 
 } // namespace
