@@ -51,8 +51,8 @@ public:
     bool finished() const { return m_finished; }
     // How many of the store's ticks are shown: those before the pause while paused.
     std::size_t tickLimit() const;
-    // The system clock less the session's, from the newest tick; without ticks, the visible
-    // span ends now.
+    // The system clock less the session's, from the newest tick shown (while paused: the last
+    // before the pause); without ticks, the visible span ends now.
     std::int64_t clockOffsetMs() const;
 
 signals:

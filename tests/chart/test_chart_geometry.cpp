@@ -51,6 +51,36 @@ QString describe(const std::vector<Polyline> &lines) {
     return parts.join(QStringLiteral(" | "));
 }
 
+// Where `lines` of `series` leave the order of the ticks they were drawn from; empty where they
+// keep it. Each point must take its value from a tick between its neighbours' places, no earlier
+// than the tick of the point before it: a column drawn high then low where the low came first
+// (or the other way round) finds none.
+QString outOfOrder(const HistoryStore &store, Series series, const std::vector<Polyline> &lines,
+                   const ChartScale &values) {
+    const auto &ticks = store.ticks();
+    std::size_t j = 0;
+    for (const Polyline &line : lines)
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const double from = k > 0 ? line[k - 1].x() : -1e300;
+            const double to = k + 1 < line.size() ? line[k + 1].x() : 1e300;
+            while (j < ticks.size() && values.x(ticks[j].sessionMs) < from)
+                ++j;
+            std::size_t m = j;
+            for (; m < ticks.size() && values.x(ticks[m].sessionMs) <= to; ++m) {
+                const auto v = seriesValue(ticks[m], series);
+                if (v && values.y(float(*v)) == line[k].y())
+                    break;
+            }
+            if (m == ticks.size() || values.x(ticks[m].sessionMs) > to)
+                return QStringLiteral("point (%1,%2) after tick %3")
+                    .arg(line[k].x())
+                    .arg(line[k].y())
+                    .arg(j);
+            j = m;
+        }
+    return {};
+}
+
 // A long session: the potentiometer's sweep, a PWM that steps, the sensitivity moved now and
 // then, silent stretches and partial answers; `seed` varies where they fall.
 HistoryStore longSession(int ticks, unsigned seed) {
@@ -90,6 +120,8 @@ private slots:
     void chartPoints_data();
     void chartPoints();
     void thinningKeepsPeaks();
+    void columnsKeepTheOrder_data();
+    void columnsKeepTheOrder();
     void summaryAgreesWithTheTicks_data();
     void summaryAgreesWithTheTicks();
     void markLabelsNeverOverlap();
@@ -178,6 +210,55 @@ void TestChartGeometry::thinningKeepsPeaks() {
     QVERIFY(std::abs(lines[0].back().x() - 10) < 0.01);
 }
 
+void TestChartGeometry::columnsKeepTheOrder_data() {
+    // ADC2 counts of ticks 10 ms apart over four pixel columns, and the line's points as (tick,
+    // count): each column's first extreme at its first tick, its second at its last.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<int>("items"); // ticks and blocks read
+    QTest::newRow("two ticks a column") << QList<int>{900, 100, 100, 900, 900, 100, 100, 900}
+                                        << QList<QPoint>{{0, 900}, {1, 100}, {2, 100}, {3, 900},
+                                                         {4, 900}, {5, 100}, {6, 100}, {7, 900}}
+                                        << 8;
+    // 64 ticks a column, read as blocks of 16: falling, rising, then the same within one block
+    // whose later ticks bring the new low (or high).
+    QList<int> blocks(256, 500);
+    blocks[5] = 900, blocks[40] = 100;
+    blocks[64 + 5] = 100, blocks[64 + 40] = 900;
+    blocks[128 + 2] = 900, blocks[128 + 10] = 100;
+    blocks[192 + 2] = 100, blocks[192 + 10] = 900;
+    QTest::newRow("blocks a column")
+        << blocks << QList<QPoint>{{0, 900},   {63, 100},  {64, 100},  {127, 900},
+                                   {128, 900}, {191, 100}, {192, 100}, {255, 900}}
+        << 16;
+}
+
+void TestChartGeometry::columnsKeepTheOrder() {
+    QFETCH(QList<int>, counts);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(int, items);
+    HistoryStore store;
+    for (int i = 0; i < counts.size(); ++i) {
+        TickReadings r;
+        r.adc2 = counts[i];
+        r.adc3 = r.freq = 0;
+        store.append(makeHistoryTick(r, std::nullopt, 0, i * 10));
+    }
+    const TimeRange time{0, std::int64_t(counts.size()) * 10};
+    const ChartScale scale(time, {0, 5, 1}, QRectF(0, 0, 4, 100));
+    std::vector<Polyline> want(1);
+    for (const QPoint &p : points)
+        want[0].emplace_back(scale.x(p.x() * 10), scale.y(readingVolts(p.y())));
+    const ChartColumns columns(store, scale);
+    QCOMPARE(columns.itemsRead(), std::size_t(items));
+    const std::vector<Polyline> got = columns.lines(Series::Adc2, scale);
+    QVERIFY2(samePoints(got, want),
+             qPrintable(QStringLiteral("a column's low and high out of the order they came (a "
+                                       "falling edge drawn rising, or a rising one falling): %1, "
+                                       "want %2")
+                            .arg(describe(got), describe(want))));
+}
+
 void TestChartGeometry::summaryAgreesWithTheTicks_data() {
     QTest::addColumn<int>("fromTick");
     QTest::addColumn<int>("toTick");
@@ -224,6 +305,14 @@ void TestChartGeometry::summaryAgreesWithTheTicks() {
         QVERIFY2(std::abs(top - values.y(want.high)) < 0.01 &&
                      std::abs(bottom - values.y(want.low)) < 0.01,
                  qPrintable(QStringLiteral("series %1: %2 to %3").arg(k).arg(top).arg(bottom)));
+        // And in the order the ticks brought them: a falling edge is not drawn rising.
+        const QString order =
+            outOfOrder(store, Series(k), columns.lines(Series(k), values), values);
+        QVERIFY2(order.isEmpty(),
+                 qPrintable(QStringLiteral("series %1 out of the ticks' order (a column's low and "
+                                           "high swapped): %2")
+                                .arg(k)
+                                .arg(order)));
     }
     // Every tick without an answer lies in a shaded band.
     for (int i = fromTick; i <= toTick; ++i) {
@@ -329,9 +418,13 @@ void TestChartGeometry::viewPauseHoldsTheSession() {
     ChartView view(store);
     const TimeRange before = view.visibleRange();
     view.setPaused(true);
-    appendTicks(store, 50);
+    // The clocks read a moment apart at the later ticks: the paused chart's grid and title keep
+    // the offset of the ticks it shows.
+    appendTicks(store, 50, 1'700'000'000'001);
     QVERIFY(view.paused() && !view.following());
     QCOMPARE(view.tickLimit(), std::size_t(200));
+    QVERIFY2(view.clockOffsetMs() == 1'700'000'000'000,
+             "the paused view's clocks taken from a tick after the pause");
     QCOMPARE(view.sessionRange().toMs, 199 * kTickMs);
     QCOMPARE(view.visibleRange().toMs, before.toMs);
     // Even at its end a paused view follows nothing.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The history window as a plotter, in real windows under Xvfb: the PWM line's own pixels where
 // ADC3 lies under it, the band after the board stops answering, the pause holding the picture
-// while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
-// and End moving the chart wherever the focus was, and the window within the screen.
+// while ticks go on (however often it is drawn again), "jetzt" inside the plot on the screen, a
+// saved picture's size and title line, the span box after a zoom, Home and End moving the chart
+// wherever the focus was, and the window within the screen.
 #include "characteristicplot.h"
 #include "characteristicwidget.h"
 #include "chartlegend.h"
@@ -92,6 +93,30 @@ int pixelsOf(const QImage &image, QRectF area, const QColor &colour) {
         for (int y = int(area.top()) + 1; y < int(area.bottom()); ++y)
             n += image.pixelColor(x, y) == colour;
     return n;
+}
+
+// Pixels of text in `area` of `image`: dark and grey, as the palette's text on its base (the
+// grid is lighter, the lines are coloured).
+int inkOf(const QImage &image, QRectF area) {
+    int n = 0;
+    for (int x = std::max(0, int(area.left())); x < std::min(image.width(), int(area.right())); ++x)
+        for (int y = std::max(0, int(area.top())); y < std::min(image.height(), int(area.bottom()));
+             ++y) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.lightness() < 110 && c.hslSaturation() < 60;
+        }
+    return n;
+}
+
+// The window resized by `dw` and back, as a user drags its edge: the chart is drawn again at
+// its own size.
+bool resizeAndBack(QWidget &window, int dw) {
+    const QSize size = window.size();
+    window.resize(size + QSize(dw, 0));
+    if (!QTest::qWaitFor([&] { return window.size() == size + QSize(dw, 0); }, 5000))
+        return false;
+    window.resize(size);
+    return QTest::qWaitFor([&] { return window.size() == size; }, 5000);
 }
 
 // Columns of `area` with at least one pixel of `colour`.
@@ -218,6 +243,9 @@ private slots:
     void bandAfterTheBoardStops();
     void lanesKeepTheirRangeThroughASilence();
     void pauseHoldsThePicture();
+    void pauseHoldsItsTicksAtEveryDrawing();
+    void nowLabelStaysInThePlot_data();
+    void nowLabelStaysInThePlot();
     void savedPictureHasItsSizeAndTitle();
     void mouseMovesOnlyItsMarker();
     void wholeSessionDrawsTicksThatShow();
@@ -325,12 +353,19 @@ void TestHistoryChart::pauseHoldsThePicture() {
     QCOMPARE(pause->text(), QStringLiteral("Weiter"));
     QTest::qWait(50);
     const QImage held = window->chart()->grab().toImage();
+    const QImage heldPicture = ChartPicture(*window->chart()).image();
     const std::size_t atPause = history->store().size();
     // Ticks, the history and the recording go on.
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= atPause + 2; }, 10000));
     QVERIFY(history->recording());
     QTest::qWait(50);
     QCOMPARE(window->chart()->grab().toImage(), held);
+    // Drawn again, and as a picture, it still ends at the pause.
+    QVERIFY(resizeAndBack(*window, 50));
+    QVERIFY2(window->chart()->grab().toImage() == held,
+             "the paused chart, drawn again, shows ticks after the pause");
+    QVERIFY2(ChartPicture(*window->chart()).image() == heldPicture,
+             "the paused chart's picture shows ticks after the pause");
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
@@ -338,6 +373,95 @@ void TestHistoryChart::pauseHoldsThePicture() {
     QCOMPARE(window->chart()->view().sessionRange().toMs,
              history->store().ticks().back().sessionMs);
     QVERIFY(window->chart()->grab().toImage() != held);
+}
+
+void TestHistoryChart::pauseHoldsItsTicksAtEveryDrawing() {
+    // 30 ticks at 1 V, paused; then ticks at 4.9 V. Whatever draws the chart again (a resize, a
+    // zoom, a picture), and at every look, it shows none of those that came after the pause.
+    StoreWindow shown(30);
+    QVERIFY(shown.show());
+    HistoryWindow &window = *shown.window;
+    HistoryChartWidget *chart = shown.chart();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+    QVERIFY(chart->view().paused());
+    const QImage held = chart->grab().toImage();
+    const QRectF screenLane = shown.probe->lane(0);
+    const QImage heldPicture = ChartPicture(*chart).image();
+    const QRectF pictureLane = shown.probe->laneOnDevice(0);
+    // The ADC2 line's pixels in the upper half of its lane, where only a tick of the pause's
+    // 4.9 V goes; on the screen and in a picture (in its own colours).
+    const auto high = [&](const QImage &image, bool picture) {
+        QRectF lane = picture ? pictureLane : screenLane;
+        lane.setBottom(lane.center().y());
+        const ChartStyle style = picture ? ChartStyle::forPrint(1) : ChartStyle(chart->palette());
+        return pixelsOf(image, lane, style.lineColour(Series::Adc2));
+    };
+    QCOMPARE(high(held, false), 0);
+    QCOMPARE(high(heldPicture, true), 0);
+
+    for (int look = 1; look <= 2; ++look) {
+        fill(shown.store, 30, 1000, 513, 1000, 128);
+        chart->showNewTicks(); // as the history does for each tick stored
+        const int draws = shown.probe->draws();
+        QVERIFY(resizeAndBack(window, 40 * look));
+        const QImage screen = chart->grab().toImage();
+        QVERIFY2(shown.probe->draws() > draws, "the resize did not draw the chart again");
+        const QString leak = QStringLiteral("look %1: the paused chart drew ticks that came after "
+                                            "the pause (the pause leaks) ")
+                                 .arg(look);
+        QVERIFY2(screen == held, qPrintable(leak + QStringLiteral("on the screen")));
+        QVERIFY2(ChartPicture(*chart).image() == heldPicture,
+                 qPrintable(leak + QStringLiteral("in a picture")));
+        // Zoomed out while paused: more of the session, still none of the newer ticks.
+        QVERIFY(chart->view().navigate(Qt::Key_Minus));
+        QVERIFY2(high(chart->grab().toImage(), false) == 0,
+                 qPrintable(leak + QStringLiteral("zoomed out, on the screen")));
+        QVERIFY2(high(ChartPicture(*chart).image(), true) == 0,
+                 qPrintable(leak + QStringLiteral("zoomed out, in a picture")));
+        QVERIFY(chart->view().navigate(Qt::Key_Plus));
+    }
+    // Resumed: the newer ticks show, on the screen and in a picture.
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+    QVERIFY(!chart->view().paused());
+    QVERIFY(high(chart->grab().toImage(), false) > 0);
+    QVERIFY(high(ChartPicture(*chart).image(), true) > 0);
+}
+
+void TestHistoryChart::nowLabelStaysInThePlot_data() {
+    // Ticks in the store, 1100 ms apart, on the 2 minutes shown: where the newest one is.
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("at the right edge") << 200;
+    QTest::newRow("a few pixels before it") << 109;
+    QTest::newRow("in the middle") << 55;
+}
+
+void TestHistoryChart::nowLabelStaysInThePlot() {
+    QFETCH(int, ticks);
+    StoreWindow shown(ticks);
+    QVERIFY(shown.show());
+    HistoryChartWidget *chart = shown.chart();
+    const QImage screen = chart->grab().toImage();
+    const QRectF plot = shown.probe->plot();
+    const double x =
+        ChartScale(chart->view().visibleRange(), {}, plot).x(chart->view().sessionRange().toMs);
+    QVERIFY2(x >= plot.left() && x <= plot.right(), qPrintable(QString::number(x)));
+    const double w = chart->fontMetrics().horizontalAdvance(QStringLiteral("jetzt"));
+    const double h = chart->fontMetrics().height();
+    // Where "jetzt" may go: beside its line, inside the plot; and the margin right of the plot,
+    // where the PWM scale is, which it must leave alone. Its own line is not counted.
+    const QRectF beside(std::max(plot.left(), x - w - 8), plot.top(), 2 * w + 16, h);
+    const QRectF line(x - 1.5, plot.top(), 3, h);
+    const QRectF margin(plot.right() + 2, plot.top(), chart->width() - plot.right() - 2, h);
+    const int label = inkOf(screen, beside) - inkOf(screen, line);
+    QVERIFY2(
+        label > 10,
+        qPrintable(
+            QStringLiteral("no \"jetzt\" beside the line at %1 (%2 pixels)").arg(x).arg(label)));
+    const int out = inkOf(screen, margin);
+    QVERIFY2(out == 0, qPrintable(QStringLiteral("\"jetzt\" written past the plot's right edge at "
+                                                 "%1, over the PWM scale (%2 pixels there)")
+                                      .arg(plot.right())
+                                      .arg(out)));
 }
 
 void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
