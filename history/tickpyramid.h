@@ -26,17 +26,23 @@ struct Extent {
 void appendExtent(Extent &e, bool &lowFirst, const Extent &later, bool laterLowFirst);
 
 // Some ticks in one: each series' extent, whether its low came before its high, and whether
-// any of them had no answer at all or a sensitivity other than the tick before.
+// any of them had no answer at all, a sensitivity other than the tick before, or ticks missed
+// before it.
 struct TickSummary {
-    enum Flag : std::uint8_t { kNoAnswer = 1, kSensitivityChanged = 2 };
+    enum Flag : std::uint8_t { kNoAnswer = 1, kSensitivityChanged = 2, kMissedBefore = 4 };
 
     std::array<Extent, kSeriesCount> extents;
     std::uint8_t lowFirst = 0; // a bit per series
     std::uint8_t flags = 0;
+    // With kMissedBefore: the place among these ticks of the first one with ticks missed
+    // before it, 0 (before the first of them) only where none inside has.
+    std::uint32_t missedAt = 0;
 
     static TickSummary of(const HistoryTick &tick, const HistoryTick *previous);
-    // Appends the ticks of `later`, which follow these.
-    void add(const TickSummary &later);
+    // Appends the ticks of `later`, which follow the `at` ticks of these.
+    void add(const TickSummary &later, std::size_t at);
+    // Whether ticks were missed between two of these, not only before the first.
+    bool missedInside() const { return (flags & kMissedBefore) && missedAt > 0; }
     bool lowFirstOf(Series s) const { return lowFirst & (1u << unsigned(s)); }
 };
 
