@@ -52,7 +52,9 @@ ChartColumns::ChartColumns(const HistoryStore &store, const ChartScale &scale, s
                 endLine(k);
             m_inGap = false; // a stretch without an answer ends at its last tick
         }
-        if (s.missedInside()) {
+        if (s.missedInside() && s.missedAt == TickSummary::kMissedPastCount) {
+            addMissed(firstX, lastX); // somewhere in less than a pixel
+        } else if (s.missedInside()) {
             const std::size_t at = i + s.missedAt;
             addMissed(scale.x(ticks[at - 1].sessionMs), scale.x(ticks[at].sessionMs));
         }

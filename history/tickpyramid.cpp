@@ -40,9 +40,12 @@ void appendExtent(Extent &e, bool &lowFirst, const Extent &later, bool laterLowF
 
 void TickSummary::add(const TickSummary &later, std::size_t at) {
     if (later.flags & kMissedBefore) {
-        const auto where = std::uint32_t(at + later.missedAt);
+        const std::size_t where =
+            later.missedAt == kMissedPastCount
+                ? kMissedPastCount
+                : std::min<std::size_t>(at + later.missedAt, kMissedPastCount);
         if (!(flags & kMissedBefore) || missedAt == 0)
-            missedAt = where;
+            missedAt = std::uint16_t(where);
     }
     for (std::size_t i = 0; i < kSeriesCount; ++i) {
         bool first = lowFirstOf(Series(i));

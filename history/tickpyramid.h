@@ -35,8 +35,11 @@ struct TickSummary {
     std::uint8_t lowFirst = 0; // a bit per series
     std::uint8_t flags = 0;
     // With kMissedBefore: the place among these ticks of the first one with ticks missed
-    // before it, 0 (before the first of them) only where none inside has.
-    std::uint32_t missedAt = 0;
+    // before it, 0 (before the first of them) only where none inside has; kMissedPastCount
+    // where that place is inside but past what the field holds (only in blocks of 262,144
+    // ticks and more, read where a chart column holds a week or longer).
+    std::uint16_t missedAt = 0;
+    static constexpr std::uint16_t kMissedPastCount = 0xFFFF;
 
     static TickSummary of(const HistoryTick &tick, const HistoryTick *previous);
     // Appends the ticks of `later`, which follow the `at` ticks of these.
@@ -45,6 +48,9 @@ struct TickSummary {
     bool missedInside() const { return (flags & kMissedBefore) && missedAt > 0; }
     bool lowFirstOf(Series s) const { return lowFirst & (1u << unsigned(s)); }
 };
+
+// In the padding after the flags: a year's summary stays at 96 MiB.
+static_assert(sizeof(TickSummary) == 36);
 
 class TickPyramid {
 public:

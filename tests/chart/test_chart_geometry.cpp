@@ -321,25 +321,31 @@ void TestChartGeometry::missedTicksBreakTheLines() {
 }
 
 void TestChartGeometry::missedTicksInsideABlock_data() {
+    QTest::addColumn<int>("width");     // in columns, each a pixel
     QTest::addColumn<int>("at");        // the tick after the missed ones
     QTest::addColumn<double>("pixels"); // how long they were, in the chart's columns
     QTest::addColumn<bool>("broken");
+    QTest::addColumn<bool>("exact"); // the band from the tick before to the one after
     // A year's view: 10,000 ticks a column, the summary's blocks of 4096 ticks.
-    QTest::newRow("80 s inside a block") << 501'234 << 80.0 / 11'000 << false;
-    QTest::newRow("three columns inside a block") << 501'234 << 3.0 << true;
-    QTest::newRow("three columns before a block") << 122 * 4096 << 3.0 << true;
+    QTest::newRow("80 s inside a block") << 100 << 501'234 << 80.0 / 11'000 << false << true;
+    QTest::newRow("three columns inside a block") << 100 << 501'234 << 3.0 << true << true;
+    QTest::newRow("three columns before a block") << 100 << 122 * 4096 << 3.0 << true << true;
     QTest::newRow("a column's tenth, right after a block's first tick")
-        << 122 * 4096 + 1 << 0.1 << false;
+        << 100 << 122 * 4096 + 1 << 0.1 << false << true;
+    // Years' views: blocks of 262,144 ticks, the place too far in for the summary to say.
+    QTest::newRow("a column's tenth, far inside a block")
+        << 1 << 3 * 262'144 + 100'000 << 0.1 << false << false;
 }
 
 void TestChartGeometry::missedTicksInsideABlock() {
+    QFETCH(int, width);
     QFETCH(int, at);
     QFETCH(double, pixels);
     QFETCH(bool, broken);
+    QFETCH(bool, exact);
     constexpr int kTicks = 1'000'000;
-    constexpr int kWidth = 100;
     HistoryStore store;
-    const auto missedMs = std::llround(pixels * 11'000'000);
+    const auto missedMs = std::llround(pixels * kTicks / width * 1100);
     for (int i = 0; i < kTicks; ++i) {
         TickReadings r;
         r.adc2 = i < at ? 100 : 900; // so the break shows which side a point is on
@@ -349,13 +355,20 @@ void TestChartGeometry::missedTicksInsideABlock() {
     }
     const auto &ticks = store.ticks();
     const TimeRange time{0, ticks.back().sessionMs};
-    const ChartScale scale(time, {0, 5, 1}, QRectF(0, 0, kWidth, 100));
+    const ChartScale scale(time, {0, 5, 1}, QRectF(0, 0, width, 100));
     const ChartColumns columns(store, scale);
     const double before = scale.x(ticks[std::size_t(at - 1)].sessionMs);
     const double after = scale.x(ticks[std::size_t(at)].sessionMs);
     QCOMPARE(columns.missed().size(), std::size_t(1));
-    QCOMPARE(columns.missed()[0].fromX, before);
-    QCOMPARE(columns.missed()[0].toX, after);
+    const GapBand band = columns.missed()[0];
+    if (exact) {
+        QCOMPARE(band.fromX, before);
+        QCOMPARE(band.toX, after);
+    } else {
+        // Its block's span then, within the pixel.
+        QVERIFY2(band.fromX <= before && after <= band.toX && band.toX - band.fromX < 1,
+                 qPrintable(QStringLiteral("%1 to %2").arg(band.fromX).arg(band.toX)));
+    }
     // Still the pixels' work, not the ticks'.
     QVERIFY2(columns.itemsRead() < 2000, qPrintable(QString::number(columns.itemsRead())));
 
@@ -374,7 +387,7 @@ void TestChartGeometry::missedTicksInsideABlock() {
     QVERIFY(std::all_of(lines[0].begin(), lines[0].end(),
                         [low](const QPointF &p) { return std::abs(p.y() - low) < 0.01; }));
     QCOMPARE(lines[1].front().x(), after);
-    QVERIFY(std::abs(lines[1].back().x() - kWidth) < 0.01);
+    QVERIFY(std::abs(lines[1].back().x() - width) < 0.01);
     QVERIFY(std::all_of(lines[1].begin(), lines[1].end(),
                         [high](const QPointF &p) { return std::abs(p.y() - high) < 0.01; }));
 }
