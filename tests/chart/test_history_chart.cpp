@@ -433,8 +433,9 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
         ->setCurrentIndex(5); // "Ganze Sitzung"
     QVERIFY(shown.show());
     HistoryChartWidget *chart = shown.chart();
-    auto rendersAfter = [&](int adc2, bool silent) {
-        fill(shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; });
+    auto rendersAfter = [&](int adc2, bool silent, std::int64_t afterMs = kTickMs) {
+        fill(
+            shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; }, afterMs);
         chart->showNewTicks();
         chart->repaint();
         return shown.probe->draws();
@@ -453,6 +454,9 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
     for (int i = 0; i < 200 && renders == before + 3; ++i)
         renders = rendersAfter(900, false);
     QCOMPARE(renders, before + 4);
+    // A tick missed (a 40th of a pixel): its band shows at once.
+    QCOMPARE(rendersAfter(900, false, 3 * kTickMs), before + 5);
+    QCOMPARE(rendersAfter(900, false), before + 5);
 }
 
 void TestHistoryChart::spanBoxSaysWhatIsShown() {
