@@ -5,9 +5,8 @@
 // series its lines, broken where a reading did not arrive, with at most two points a column
 // (its lowest and highest value, in the order they came, so peaks stay); the stretches without
 // an answer and those in which no tick was taken, the lines broken there too; the sensitivity
-// changes. Where a column holds many ticks it reads the store's
-// summary blocks instead of the ticks, so a paint costs what its pixels cost, not the session's
-// length.
+// changes. Where a column holds many ticks it reads the store's summary blocks instead of the
+// ticks, so a paint costs what its pixels cost, not the session's length.
 
 #include "chartscale.h"
 #include "historystore.h"

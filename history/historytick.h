@@ -71,7 +71,7 @@ inline std::optional<double> seriesValue(const HistoryTick &tick, Series series)
 }
 
 // Ticks further apart than one and a half periods have a tick missed between them: the window
-// thread stood still, or no port was open, and the board was not asked.
+// thread stood still, and the board was not asked.
 inline constexpr std::chrono::milliseconds kMissedGap = kTickPeriod * 3 / 2;
 inline bool missedBefore(const HistoryTick &tick, const HistoryTick &previous) {
     return tick.sessionMs - previous.sessionMs > kMissedGap.count();
