@@ -2,6 +2,7 @@
 #include "historywindow.h"
 
 #include "chartpicture.h"
+#include "chartviews.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "savepath.h"
@@ -19,6 +20,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,6 +51,24 @@ QString spanText(std::int64_t ms) {
     return two(s / 86'400, s / 86'400 == 1 ? "Tag" : "Tage", s / 3600 % 24, "h");
 }
 
+// The span box as wide as the longest text it can have: "Eigener Zeitraum: …" after a zoom
+// is never cut off, and the row does not move when it appears.
+void fitSpanBox(QComboBox *box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    for (std::int64_t ms : {3'599'000LL, 86'340'000LL, 888LL * 86'400'000 + 82'800'000})
+        texts << kOwnSpan + QStringLiteral(": ") + spanText(ms);
+    int widest = 0;
+    for (const QString &t : std::as_const(texts))
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(t));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QSize content(widest, box->fontMetrics().height());
+    box->setMinimumWidth(
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, box).width());
+}
+
 } // namespace
 
 HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
@@ -70,6 +91,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     for (const auto &[name, ms] : spans)
         m_span->addItem(QString::fromUtf8(name), QVariant::fromValue<qlonglong>(ms));
     m_span->setCurrentIndex(1);
+    fitSpanBox(m_span);
     auto *spanLabel = new QLabel(QStringLiteral("Zeitraum:"), this);
     spanLabel->setBuddy(m_span);
     m_pause = new QPushButton(kPause, this);
@@ -88,7 +110,8 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     buttons->addWidget(m_saveImage);
     buttons->addWidget(m_saveData);
     auto *layout = m_layout = new QVBoxLayout(this);
-    layout->addWidget(m_chart, 1);
+    m_views = new ChartViews(m_chart, this);
+    layout->addWidget(m_views, 1);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
 
@@ -102,8 +125,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     });
     // The chart's keys act on the chart from anywhere in the window: a scroll bar or the box
     // with the focus would take Home and End for themselves.
-    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
-                    Qt::Key_End, Qt::Key_Plus, Qt::Key_Minus}) {
+    for (int key : ChartView::kKeys) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, m_chart,
                 [this, key] { m_chart->view().navigate(key); });
@@ -250,11 +272,10 @@ void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> i
 
 void HistoryWindow::askAndSaveImage() {
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveImage,
-        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".png")),
+        this, kSaveImage, suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
-    if (!path.isEmpty() && !ChartPicture(*m_chart).save(path, &error))
+    if (!path.isEmpty() && !m_views->picture().save(path, &error))
         QMessageBox::warning(this, kSaveImage,
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 
 #include <algorithm>
@@ -24,6 +23,8 @@ const QByteArray kDone = QByteArrayLiteral("ok\n");
 constexpr std::chrono::milliseconds kConnectWait = 3s;
 constexpr std::chrono::milliseconds kAnswerWait = 10s;
 constexpr std::chrono::milliseconds kRetry = 100ms;
+// A socket or pipe that is there accepts at once; a socket that is not refuses at once.
+constexpr std::chrono::milliseconds kProbeWait = 500ms;
 
 } // namespace
 
@@ -50,24 +51,34 @@ RunningPanel::Claim RunningPanel::claim(const QString &platform, bool askForHist
     const LocalEndpoint endpoint = localEndpoint(platform);
     if (endpoint.server.isEmpty())
         return Claim::Alone;
-    // The listening panel holds the lock as long as it runs; the system lets it go when the
-    // process ends, however it ends. Its age says nothing: a panel runs for weeks.
-    auto lock = std::make_unique<QLockFile>(endpoint.lock);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError || !askForHistory)
+    // The listening panel holds the lock as long as it runs.
+    auto lock = std::make_unique<EndpointLock>(endpoint);
+    switch (lock->take()) {
+    case EndpointLock::State::Taken:
+        break;
+    case EndpointLock::State::Failed:
+        return Claim::Alone;
+    case EndpointLock::State::Held:
+        if (!askForHistory)
             return Claim::Alone; // a plain start beside a running panel: a second one, as ever
-        switch (ask(endpoint.server, kHistory)) {
-        case Answer::Done:
-            return Claim::Asked;
-        case Answer::Refused:
-            return Claim::Alone;
-        case Answer::Silent:
-            break;
-        }
-        return Claim::Busy;
+        return askRunningPanel(endpoint.server);
     }
-    // No panel runs: a socket here is one left by a panel that ended without closing it.
+    // No panel of ours runs. What answers there all the same is a pipe that another user made
+    // under our name (told nothing, and never taken over) or a panel that holds no lock.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(endpoint.server);
+        if (probe.waitForConnected(int(kProbeWait.count()))) {
+            if (!peerIsOurs(probe.socketDescriptor())) {
+                std::fprintf(stderr, "tiny13-panel: %s belongs to another user; not used\n",
+                             qPrintable(endpoint.server));
+                return Claim::Alone;
+            }
+            probe.abort();
+            return askForHistory ? askRunningPanel(endpoint.server) : Claim::Alone;
+        }
+    }
+    // A socket left by a panel that ended without closing it.
     QLocalServer::removeServer(endpoint.server);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -85,6 +96,18 @@ RunningPanel::Claim RunningPanel::claim(const QString &platform, bool askForHist
             serve(client);
     });
     return Claim::Listening;
+}
+
+RunningPanel::Claim RunningPanel::askRunningPanel(const QString &server) {
+    switch (ask(server, kHistory)) {
+    case Answer::Done:
+        return Claim::Asked;
+    case Answer::Refused:
+        return Claim::Alone;
+    case Answer::Silent:
+        break;
+    }
+    return Claim::Busy;
 }
 
 RunningPanel::Answer RunningPanel::ask(const QString &server, const QByteArray &request) {

@@ -14,7 +14,7 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
+class EndpointLock;
 
 class RunningPanel : public QObject {
     Q_OBJECT
@@ -43,9 +43,10 @@ signals:
 private:
     enum class Answer { Done, Refused, Silent };
     Answer ask(const QString &server, const QByteArray &request);
+    Claim askRunningPanel(const QString &server);
     void serve(QLocalSocket *client);
 
-    std::unique_ptr<QLockFile> m_lock; // held while m_server listens
-    bool m_requestLeft = false;        // written into a busy panel's socket
+    std::unique_ptr<EndpointLock> m_lock; // held while m_server listens
+    bool m_requestLeft = false;           // written into a busy panel's socket
     QLocalServer *m_server = nullptr;
 };
