@@ -76,9 +76,9 @@ bool HistoryChartWidget::newTicksShow() const {
     for (std::size_t i = d.ticks; i < ticks.size(); ++i) {
         const HistoryTick &t = ticks[i];
         const HistoryTick &before = ticks[i - 1];
-        // A gap, a partial answer, a new sensitivity or PWM: drawn at once.
+        // A gap, ticks missed, a partial answer, a new sensitivity or PWM: drawn at once.
         if (answerOf(t) != Answer::Full || answerOf(before) != Answer::Full ||
-            t.sensitivity != before.sensitivity || t.pwm != before.pwm)
+            missedBefore(t, before) || t.sensitivity != before.sensitivity || t.pwm != before.pwm)
             return true;
         for (int lane = 0; lane < kLanes; ++lane) {
             const float v = float(*seriesValue(t, Lane(lane))); // as the summary keeps it

@@ -9,6 +9,7 @@
 #include "portopening.h"
 #include "scrollbar.h"
 #include "shape.h"
+#include "tickreadings.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -22,13 +23,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <chrono>
-
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kTickInterval = 1100ms;
 constexpr int kClientWidthTwips = 6825;
 constexpr int kClientHeightTwips = 3840;
 const QColor kRed(255, 0, 0);
@@ -197,7 +193,7 @@ void Form1::buildLayout() {
     m_Timer1->setObjectName(QStringLiteral("Timer1"));
     // The coarse default may drift by 5 %; the board is polled on a fixed period.
     m_Timer1->setTimerType(Qt::PreciseTimer);
-    m_Timer1->setInterval(kTickInterval);
+    m_Timer1->setInterval(kTickPeriod);
 }
 
 void Form1::Form_Load() {

@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The history window as a plotter, in real windows under Xvfb: the PWM line's own pixels where
-// ADC3 lies under it, the band after the board stops answering, the pause holding the picture
-// while ticks go on (however often it is drawn again), "jetzt" inside the plot on the screen, a
-// saved picture's size and title line, the span box after a zoom, Home and End moving the chart
-// wherever the focus was, and the window within the screen.
+// ADC3 lies under it, the band after the board stops answering, the hatched one where no tick
+// was taken in a recording opened again, the pause holding the picture while ticks go on
+// (however often it is drawn again), "jetzt" inside the plot on the screen, a saved picture's
+// size and title line, the span box after a zoom, Home and End moving the chart wherever the
+// focus was, and the window within the screen.
 #include "characteristicplot.h"
 #include "characteristicwidget.h"
 #include "chartlegend.h"
 #include "chartpicture.h"
+#include "chartpixels.h"
 #include "chartprobe.h"
 #include "chartstyle.h"
 #include "chartviews.h"
 #include "displaysettings.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
+#include "historycsv.h"
 #include "historywindow.h"
 #include "panelonsim.h"
+#include "recordingreader.h"
+#include "recordingwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -39,11 +46,11 @@ const QStringList kModelBoard{"--seed", "7"};
 constexpr std::int64_t kTickMs = 1100;
 
 // `count` ticks 1100 ms apart from `wallMs`, each answered with these counts unless `silent`
-// says it was not.
+// says it was not; the first `afterMs` after the store's last.
 void fill(
     HistoryStore &store, int count, int adc2, int adc3, int freq, int pwm,
-    std::function<bool(int)> silent = [](int) { return false; }) {
-    const std::int64_t start = store.empty() ? 0 : store.ticks().back().sessionMs + kTickMs;
+    std::function<bool(int)> silent = [](int) { return false; }, std::int64_t afterMs = kTickMs) {
+    const std::int64_t start = store.empty() ? 0 : store.ticks().back().sessionMs + afterMs;
     const std::int64_t wall = QDateTime(QDate(2026, 12, 22), QTime(9, 0)).toMSecsSinceEpoch();
     for (int i = 0; i < count; ++i) {
         TickReadings r;
@@ -117,6 +124,64 @@ bool resizeAndBack(QWidget &window, int dw) {
         return false;
     window.resize(size);
     return QTest::qWaitFor([&] { return window.size() == size; }, 5000);
+}
+
+// Where `image` in `area` is nearer `ink` than `ground`, cut to where it is: a text's shape.
+QImage shapeOf(const QImage &image, QRect area, const QColor &ink, const QColor &ground) {
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    QRect inked;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (distance(c, ink) < distance(c, ground))
+                inked |= QRect(x, y, 1, 1);
+        }
+    QImage shape(inked.size(), QImage::Format_Mono);
+    for (int y = 0; y < inked.height(); ++y)
+        for (int x = 0; x < inked.width(); ++x) {
+            const QColor c = image.pixelColor(inked.left() + x, inked.top() + y);
+            shape.setPixel(x, y, distance(c, ink) < distance(c, ground));
+        }
+    return shape;
+}
+
+// `text` as the chart writes a label: in its font and text colour on the bands' shade.
+QImage labelShape(const HistoryChartWidget *chart, const QString &text) {
+    const ChartStyle style(chart->palette());
+    const QFontMetrics fm(chart->font());
+    QImage image(fm.horizontalAdvance(text) + 8, fm.height() + 4, QImage::Format_RGB32);
+    image.fill(style.gap);
+    QPainter p(&image);
+    p.setFont(chart->font());
+    p.setPen(style.text);
+    p.drawText(QPointF(4, 2 + fm.ascent()), text);
+    p.end();
+    return shapeOf(image, image.rect(), style.text, style.gap);
+}
+
+// How much of two shapes agree, laid on each other at their best within a pixel (a text drawn
+// at a fraction of a pixel): 1 for the same, less the more pixels differ.
+double likeness(const QImage &a, const QImage &b) {
+    if (a.isNull() || b.isNull() || std::abs(a.width() - b.width()) > 2 ||
+        std::abs(a.height() - b.height()) > 2)
+        return 0;
+    const int w = std::max(a.width(), b.width()), h = std::max(a.height(), b.height());
+    const auto at = [](const QImage &i, int x, int y) {
+        return x >= 0 && y >= 0 && x < i.width() && y < i.height() && i.pixelIndex(x, y);
+    };
+    double best = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int differ = 0;
+            for (int y = -1; y <= h; ++y)
+                for (int x = -1; x <= w; ++x)
+                    differ += at(a, x, y) != at(b, x + dx, y + dy);
+            best = std::max(best, 1 - double(differ) / (w * h));
+        }
+    return best;
 }
 
 // Columns of `area` with at least one pixel of `colour`.
@@ -242,6 +307,7 @@ private slots:
     void pwmLineSeenOverAdc3();
     void bandAfterTheBoardStops();
     void lanesKeepTheirRangeThroughASilence();
+    void missedTicksShadedInTheReplay();
     void pauseHoldsThePicture();
     void pauseHoldsItsTicksAtEveryDrawing();
     void nowLabelStaysInThePlot_data();
@@ -335,6 +401,89 @@ void TestHistoryChart::lanesKeepTheirRangeThroughASilence() {
     const ValueRange freq = shown.probe->range(2);
     QVERIFY2(freq.low <= 1000 && freq.high >= 1000 && freq.high - freq.low <= 20,
              qPrintable(QStringLiteral("%1 to %2").arg(freq.low).arg(freq.high)));
+}
+
+void TestHistoryChart::missedTicksShadedInTheReplay() {
+    // A recording: 20 answers, 20 ticks without one, 35 s in which the window stood still, 25
+    // answers; written as the panel writes it, opened again as the user opens it.
+    HistoryStore recorded;
+    fill(recorded, 20, 200, 513, 1000, 128);
+    fill(recorded, 20, 0, 0, 0, 128, [](int) { return true; });
+    const std::int64_t lastSilent = recorded.ticks().back().sessionMs;
+    fill(
+        recorded, 25, 200, 513, 1000, 128, [](int) { return false; }, 35'000);
+    const std::int64_t firstAfter = recorded.ticks()[40].sessionMs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eingefroren.csv"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray bytes = historycsv::fileStart();
+        for (const HistoryTick &t : recorded.ticks())
+            bytes += historycsv::row(t, 0);
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    RecordingFile read = readRecordingFile(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    RecordingWindow window(path, std::move(read));
+    HistoryChartWidget *chart = window.chart();
+    const ChartProbe *probe = ChartProbe::addTo(chart);
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = chart->grab().toImage();
+    const ChartScale scale(chart->view().visibleRange(), {}, probe->plot());
+    QVERIFY2(scale.x(0) >= probe->plot().left() - 1, "the whole recording in view");
+
+    // Each stretch a lane's middle strip, a pixel in from its ends: no answer shaded whole, the
+    // missed ticks hatched, no line across either.
+    const ChartStyle style(chart->palette());
+    const QColor base = chart->palette().color(QPalette::Base);
+    const double period = scale.x(kTickMs) - scale.x(0);
+    const double silentFrom = scale.x(20 * kTickMs) + 2, silentTo = scale.x(lastSilent) - 2;
+    const double missedFrom = scale.x(lastSilent) + 2, missedTo = scale.x(firstAfter) - 2;
+    QVERIFY2(missedTo - missedFrom > 25 * period,
+             qPrintable(QStringLiteral("%1 to %2").arg(missedFrom).arg(missedTo)));
+    for (int lane = 0; lane < 3; ++lane) {
+        const QRectF r = probe->lane(lane);
+        const QRectF silent(QPointF(silentFrom, r.center().y() - 5),
+                            QPointF(silentTo, r.center().y() + 5));
+        const QRectF missed(QPointF(missedFrom, r.top() + 6), QPointF(missedTo, r.bottom() - 6));
+        const double area = missed.width() * missed.height();
+        const int hatched = pixelsOf(image, missed, style.gap);
+        const int clear = pixelsOf(image, missed, base);
+        QVERIFY2(pixelsOf(image, silent, style.gap) > silent.width() * silent.height() * 0.8,
+                 qPrintable(QStringLiteral("lane %1: no answer not shaded").arg(lane)));
+        QVERIFY2(hatched > area * 0.05 && hatched < area * 0.5 && clear > area * 0.4,
+                 qPrintable(QStringLiteral("lane %1: %2 hatched, %3 clear of %4 pixels")
+                                .arg(lane)
+                                .arg(hatched)
+                                .arg(clear)
+                                .arg(area)));
+        QCOMPARE(colouredColumns(image, missed), 0);
+    }
+
+    // Over each stretch its label, and not the other's.
+    const QFontMetrics fm(chart->font());
+    const auto labelAt = [&](double from, double to) {
+        const int width = fm.horizontalAdvance(QStringLiteral("keine Antwort")) +
+                          fm.horizontalAdvance(QStringLiteral("keine Messung"));
+        const QRect area(int((from + to - width) / 2), int(probe->plot().top()) + 1, width,
+                         fm.height());
+        return shapeOf(image, area, style.text, style.gap);
+    };
+    const QImage messung = labelShape(chart, QStringLiteral("keine Messung"));
+    const QImage antwort = labelShape(chart, QStringLiteral("keine Antwort"));
+    const QImage overMissed = labelAt(missedFrom - 2, missedTo + 2);
+    const QImage overSilent = labelAt(silentFrom - 2, silentTo + 2);
+    QVERIFY2(likeness(overMissed, messung) > 0.8 && likeness(overMissed, antwort) < 0.5,
+             qPrintable(QStringLiteral("%1 like \"keine Messung\", %2 like \"keine Antwort\"")
+                            .arg(likeness(overMissed, messung))
+                            .arg(likeness(overMissed, antwort))));
+    QVERIFY2(likeness(overSilent, antwort) > 0.8 && likeness(overSilent, messung) < 0.5,
+             qPrintable(QStringLiteral("%1 like \"keine Antwort\", %2 like \"keine Messung\"")
+                            .arg(likeness(overSilent, antwort))
+                            .arg(likeness(overSilent, messung))));
 }
 
 void TestHistoryChart::pauseHoldsThePicture() {
@@ -538,8 +687,9 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
         ->setCurrentIndex(5); // "Ganze Sitzung"
     QVERIFY(shown.show());
     HistoryChartWidget *chart = shown.chart();
-    auto rendersAfter = [&](int adc2, bool silent) {
-        fill(shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; });
+    auto rendersAfter = [&](int adc2, bool silent, std::int64_t afterMs = kTickMs) {
+        fill(
+            shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; }, afterMs);
         chart->showNewTicks();
         chart->repaint();
         return shown.probe->draws();
@@ -558,6 +708,9 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
     for (int i = 0; i < 200 && renders == before + 3; ++i)
         renders = rendersAfter(900, false);
     QCOMPARE(renders, before + 4);
+    // A tick missed (a 40th of a pixel): its band shows at once.
+    QCOMPARE(rendersAfter(900, false, 3 * kTickMs), before + 5);
+    QCOMPARE(rendersAfter(900, false), before + 5);
 }
 
 void TestHistoryChart::spanBoxSaysWhatIsShown() {
