@@ -22,6 +22,14 @@ QRectF ChartFrame::laneRect(QRectF plot, int lane) {
                   h - kLaneGap);
 }
 
+QRectF ChartFrame::legendRect(QRectF lane) {
+    return QRectF(lane.left(), lane.top() - kLaneGap, lane.width(), kLegendLine);
+}
+
+QRectF ChartFrame::underLegendRect(QRectF lane) {
+    return QRectF(lane.left(), lane.top() - kLaneGap + kLegendLine, lane.width(), kLegendLine);
+}
+
 ChartScale ChartFrame::laneScale(int lane) const {
     return ChartScale(time, ranges[std::size_t(lane)], valueArea(this->lane(lane)));
 }

@@ -26,8 +26,12 @@ struct ChartFrame {
 
     // The plot inside `size`: room for the value labels left and right, the times beneath.
     static QRectF plotIn(QSizeF size, const QFontMetrics &fm);
-    // A lane's frame in `plot`; its title goes in the gap above it.
+    // A lane's frame in `plot`; its title (its legend) and a line under it go in the gap
+    // above it.
     static QRectF laneRect(QRectF plot, int lane);
+    // The lines above a lane: its legend, and under it a line of notes on it.
+    static QRectF legendRect(QRectF lane);
+    static QRectF underLegendRect(QRectF lane);
     QRectF lane(int lane) const { return laneRect(plot, lane); }
     // Where a lane's values go: a little inside its frame, so a line at a bound stays visible.
     static QRectF valueArea(QRectF lane) { return lane.adjusted(0, 4, 0, -4); }
@@ -36,5 +40,6 @@ struct ChartFrame {
     // The PWM setting's 0 to 255 in the ADC3 lane.
     ChartScale pwmScale() const;
 
-    static constexpr double kLaneGap = 18;
+    static constexpr double kLegendLine = 16;
+    static constexpr double kLaneGap = 2 * kLegendLine + 2;
 };

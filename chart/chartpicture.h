@@ -7,7 +7,8 @@
 class HistoryChartWidget;
 
 // The chart as a picture to print or project: the span it shows, at its own proportions but a
-// width of its own, lines drawn wider, no mouse marker, and a title line above it.
+// width of its own, lines drawn wider, no mouse marker, a title line above it, and under it
+// what the cursors read and the time constant, where there are such.
 class ChartPicture {
 public:
     // A saved picture's width in pixels: for a worksheet or a projector, whatever the window's.

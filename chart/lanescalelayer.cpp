@@ -37,8 +37,7 @@ void LaneScaleLayer::draw(QPainter &p, const ChartFrame &frame) {
         const bool adc3 = Lane(i) == Lane::Adc3;
 
         const QString title = QString::fromUtf8(laneTitle(i));
-        const QRectF titleRect(lane.left(), lane.top() - ChartFrame::kLaneGap, lane.width(),
-                               ChartFrame::kLaneGap - 2);
+        const QRectF titleRect = ChartFrame::legendRect(lane);
         p.setPen(style.lineColour(Lane(i)));
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom, title);
         if (adc3) {

@@ -4,7 +4,9 @@
 #include "chartpicture.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
+#include "measurementreadout.h"
 #include "savepath.h"
+#include "timetexts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,29 +25,16 @@
 
 namespace {
 
-const QString kSaveImage = QStringLiteral("Bild speichern…");
-const QString kSaveData = QStringLiteral("Daten speichern…");
-const QString kPause = QStringLiteral("Anhalten");
-const QString kResume = QStringLiteral("Weiter");
+// The buttons' texts, each with its Alt shortcut.
+const QString kSaveImage = QStringLiteral("&Bild speichern…");
+const QString kSaveData = QStringLiteral("&Daten speichern…");
+const QString kPause = QStringLiteral("&Anhalten");
+const QString kResume = QStringLiteral("&Weiter");
 const QString kOwnSpan = QStringLiteral("Eigener Zeitraum");
 
-// A span in the box's words: "15 s", "7 min 30 s", "2 h 15 min", "3 Tage 4 h".
-QString spanText(std::int64_t ms) {
-    const std::int64_t s = (ms + 500) / 1000;
-    auto two = [](std::int64_t big, const char *bigUnit, std::int64_t small, const char *unit) {
-        QString t = QString::number(big) + QLatin1Char(' ') + QString::fromUtf8(bigUnit);
-        if (small)
-            t += QLatin1Char(' ') + QString::number(small) + QLatin1Char(' ') +
-                 QString::fromUtf8(unit);
-        return t;
-    };
-    if (s < 60)
-        return QString::number(s) + QStringLiteral(" s");
-    if (s < 3600)
-        return two(s / 60, "min", s % 60, "s");
-    if (s < 86'400)
-        return two(s / 3600, "h", s / 60 % 60, "min");
-    return two(s / 86'400, s / 86'400 == 1 ? "Tag" : "Tage", s / 3600 % 24, "h");
+// A dialog's title: the button's text without its shortcut's mark.
+QString titleOf(const QString &buttonText) {
+    return QString(buttonText).remove(QLatin1Char('&'));
 }
 
 } // namespace
@@ -55,7 +44,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Verlauf"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tiny13-panel-256.png")));
-    resize(720, 520); // fitted into the screen when shown
+    resize(720, 600); // fitted into the screen when shown
 
     m_chart = new HistoryChartWidget(store, this);
     m_scroll = new QScrollBar(Qt::Horizontal, this);
@@ -70,7 +59,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     for (const auto &[name, ms] : spans)
         m_span->addItem(QString::fromUtf8(name), QVariant::fromValue<qlonglong>(ms));
     m_span->setCurrentIndex(1);
-    auto *spanLabel = new QLabel(QStringLiteral("Zeitraum:"), this);
+    auto *spanLabel = new QLabel(QStringLiteral("&Zeitraum:"), this);
     spanLabel->setBuddy(m_span);
     m_pause = new QPushButton(kPause, this);
     m_pause->setObjectName(QStringLiteral("pause"));
@@ -89,6 +78,8 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     buttons->addWidget(m_saveData);
     auto *layout = m_layout = new QVBoxLayout(this);
     layout->addWidget(m_chart, 1);
+    // What the cursors read, under them; there only while cursors are set.
+    layout->addWidget(new MeasurementReadout(m_chart, this));
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
 
@@ -165,7 +156,8 @@ void HistoryWindow::updateSpanBox() {
         m_span->setCurrentIndex(known);
         return;
     }
-    const QString text = kOwnSpan + QStringLiteral(": ") + spanText(m_chart->view().shownSpanMs());
+    const QString text =
+        kOwnSpan + QStringLiteral(": ") + durationText(m_chart->view().shownSpanMs());
     if (own >= 0) {
         m_span->setItemText(own, text);
         m_span->setCurrentIndex(own);
@@ -217,7 +209,7 @@ bool HistoryWindow::saveData(const QString &path, QString *error) {
     QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
                              QStringLiteral("Abbrechen"), 0, 1000, this);
     progress.setObjectName(QStringLiteral("savingData"));
-    progress.setWindowTitle(kSaveData);
+    progress.setWindowTitle(titleOf(kSaveData));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
@@ -250,25 +242,25 @@ void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> i
 
 void HistoryWindow::askAndSaveImage() {
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveImage,
+        this, titleOf(kSaveImage),
         suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
     if (!path.isEmpty() && !ChartPicture(*m_chart).save(path, &error))
-        QMessageBox::warning(this, kSaveImage,
+        QMessageBox::warning(this, titleOf(kSaveImage),
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));
 }
 
 void HistoryWindow::askAndSaveData() {
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveData,
+        this, titleOf(kSaveData),
         suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
         QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
     QString error;
     // Cancelled: no reason, no message.
     if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
-        QMessageBox::warning(this, kSaveData,
+        QMessageBox::warning(this, titleOf(kSaveData),
                              QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));
 }

@@ -16,6 +16,7 @@
 namespace {
 
 const QString kOpenText = QStringLiteral("Aufzeichnung öffnen…");
+const QString kOpenButton = QStringLiteral("Aufzeichnung ö&ffnen…"); // Alt+F
 
 } // namespace
 
@@ -31,7 +32,7 @@ RecordingOpener::~RecordingOpener() {
 }
 
 void RecordingOpener::attachTo(HistoryWindow *window) {
-    auto *button = new QPushButton(kOpenText, window);
+    auto *button = new QPushButton(kOpenButton, window);
     button->setObjectName(QStringLiteral("openRecording"));
     auto *action = new QAction(kOpenText, window);
     action->setShortcut(QKeySequence::Open);

@@ -190,6 +190,16 @@ QString StepMeasurement::text() const {
     return timeConstant ? timeConstantText(timeConstant->tauSeconds) : reason;
 }
 
+QString StepMeasurement::details() const {
+    if (!timeConstant)
+        return reason;
+    const TimeConstant &tc = *timeConstant;
+    return QStringLiteral("%1, ADC3 wie angezeigt von %2 auf %3 (×%4), PWM von %5 auf %6")
+        .arg(timeConstantText(tc.tauSeconds), volts(tc.startVolts * tc.sensitivity),
+             volts(tc.endVolts * tc.sensitivity), QString::number(tc.sensitivity),
+             QString::number(tc.pwmFrom), QString::number(tc.pwmTo));
+}
+
 QString timeConstantText(double seconds) {
     const int decimals = seconds < 10 ? 2 : seconds < 100 ? 1 : 0;
     return QStringLiteral("τ ≈ %1 s").arg(QLocale().toString(seconds, 'f', decimals));

@@ -54,6 +54,9 @@ struct StepMeasurement {
 
     // "τ ≈ 1,18 s", or the reason.
     QString text() const;
+    // With what it was measured from: "τ ≈ 1,18 s, ADC3 wie angezeigt von 0,12 V auf 4,87 V
+    // (×1), PWM von 20 auf 230"; or the reason.
+    QString details() const;
 };
 
 // The part of the history a measurement may use: its ticks from `fromMs` to `toMs` (of the

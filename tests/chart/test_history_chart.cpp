@@ -194,9 +194,9 @@ void TestHistoryChart::pauseHoldsThePicture() {
 
     auto *pause = window->findChild<QPushButton *>(QStringLiteral("pause"));
     QVERIFY(pause);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Weiter"));
+    QCOMPARE(pause->text(), QStringLiteral("&Weiter"));
     QTest::qWait(50);
     const QImage held = window->chart()->grab().toImage();
     const std::size_t atPause = history->store().size();
@@ -207,7 +207,7 @@ void TestHistoryChart::pauseHoldsThePicture() {
     QCOMPARE(window->chart()->grab().toImage(), held);
 
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QVERIFY(window->chart()->view().following());
     QCOMPARE(window->chart()->view().sessionRange().toMs,
              history->store().ticks().back().sessionMs);
