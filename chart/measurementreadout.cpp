@@ -19,28 +19,31 @@ void MeasurementReadout::refresh() {
     const CursorReadout readout = cursorReadout(m_chart->view().store(), m_chart->cursors());
     const auto &measured = m_chart->timeConstant();
     QStringList plain;
-    QString html;
+    QString rows;
     if (!readout.empty()) {
         plain << readout.plainText();
-        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
         for (qsizetype r = 0; r < readout.rows.size(); ++r) {
-            html += QStringLiteral("<tr>");
+            rows += QStringLiteral("<tr>");
             for (qsizetype c = 0; c < readout.rows[r].size(); ++c) {
                 const QString tag = r == 0 || c == 0 ? QStringLiteral("th") : QStringLiteral("td");
-                html += QStringLiteral("<%1 align=\"left\" style=\"padding-right: 12px\">%2</%1>")
+                rows += QStringLiteral("<%1 align=\"left\" style=\"padding-right: 12px\">%2</%1>")
                             .arg(tag, readout.rows[r][c].toHtmlEscaped());
             }
-            html += QStringLiteral("</tr>");
+            rows += QStringLiteral("</tr>");
         }
-        html += QStringLiteral("</table>");
     }
     if (measured) {
         const QString line = QStringLiteral("Zeitkonstante: ") + measured->details();
         plain << line;
-        html += QStringLiteral("<p>%1</p>").arg(line.toHtmlEscaped());
+        rows += QStringLiteral("<tr><td colspan=\"%1\">%2</td></tr>")
+                    .arg(std::max<qsizetype>(1, readout.rows.value(0).size()))
+                    .arg(line.toHtmlEscaped());
     }
     m_plain = plain.join(QLatin1Char('\n'));
-    setText(html);
+    setText(QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">%1</table>").arg(rows));
     setAccessibleDescription(m_plain);
+    // Room for the whole table and the time constant from the first cursor on, so the chart
+    // above changes its height only when the readout comes and goes.
+    setMinimumHeight(5 * (fontMetrics().lineSpacing() + 2) + 4);
     setVisible(!m_plain.isEmpty());
 }

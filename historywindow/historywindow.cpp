@@ -78,8 +78,11 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     buttons->addWidget(m_saveData);
     auto *layout = m_layout = new QVBoxLayout(this);
     layout->addWidget(m_chart, 1);
-    // What the cursors read, under them; there only while cursors are set.
-    layout->addWidget(new MeasurementReadout(m_chart, this));
+    // What the cursors read, under them; there only while cursors are set. Tab goes there from
+    // the chart.
+    auto *readout = new MeasurementReadout(m_chart, this);
+    layout->addWidget(readout);
+    setTabOrder(m_chart, readout);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
 

@@ -10,6 +10,7 @@
 #include "historycontroller.h"
 #include "historywindow.h"
 #include "panelonsim.h"
+#include "xinput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,9 @@
 
 #include <functional>
 #include <memory>
+
+using xinput::clickAt;
+using xinput::xdotool;
 
 namespace {
 
@@ -83,16 +87,6 @@ int pixelsOf(const QImage &image, QRectF area, const QColor &colour) {
         for (int y = int(area.top()) + 1; y < int(area.bottom()); ++y)
             n += image.pixelColor(x, y) == colour;
     return n;
-}
-
-// Runs xdotool with `args` on the test's display: input as the window system delivers it.
-bool xdotool(const QStringList &args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint at = widget->mapToGlobal(local);
-    return xdotool(
-        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 } // namespace
