@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,10 +38,16 @@ struct MeasuringWindow {
         window = std::make_unique<HistoryWindow>(store);
         probe = ChartProbe::addTo(window->chart());
     }
+    // Shown at the screen's top left, the mouse away from it in the far corner (its values'
+    // box would be in the pictures).
     bool show() {
+        window->move(0, 0);
         window->show();
+        const QRect screen = window->screen()->geometry();
         return QTest::qWaitForWindowExposed(window.get()) &&
-               QTest::qWaitForWindowActive(window.get());
+               QTest::qWaitForWindowActive(window.get()) &&
+               xinput::xdotool({"mousemove", QString::number(screen.right()),
+                                QString::number(screen.bottom())});
     }
     HistoryChartWidget *chart() const { return window->chart(); }
     // The chart as it is now, drawn again (the probe then has its plot).
@@ -386,7 +393,17 @@ void TestChartMeasuringWindow::statisticsFollowTheView() {
     HistoryChartWidget *chart = shown.chart();
     chart->repaint();
     const QColor text = chart->palette().color(QPalette::Text);
-    const QRectF line = ChartFrame::underLegendRect(shown.lane(0));
+    // The line's left part: "jetzt" crosses it at the right.
+    const QRectF under = ChartFrame::underLegendRect(shown.lane(0));
+    const QRectF line(under.left(), under.top(), under.width() * 0.6, under.height());
+    // Its text alone: the time grid's dotted lines cross it too.
+    const auto textIn = [&](const QImage &image) {
+        QList<bool> dark;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark << near(image.pixelColor(x, y), text, 120);
+        return dark;
+    };
     const QImage now = chart->grab().toImage().copy(line.toAlignedRect());
     // A line of text under the legend.
     QVERIFY2(pixelsNear(now, now.rect(), text, 120) > 100,
@@ -396,12 +413,12 @@ void TestChartMeasuringWindow::statisticsFollowTheView() {
     QVERIFY(QTest::qWaitFor([&] { return !chart->view().following(); }, 3000));
     chart->repaint();
     const QImage first = chart->grab().toImage().copy(line.toAlignedRect());
-    QVERIFY(first != now);
+    QVERIFY(textIn(first) != textIn(now));
     // End: back at the newest, the line as before.
     QVERIFY(xinput::key(QStringLiteral("End")));
     QVERIFY(QTest::qWaitFor([&] { return chart->view().following(); }, 3000));
     chart->repaint();
-    QCOMPARE(chart->grab().toImage().copy(line.toAlignedRect()), now);
+    QCOMPARE(textIn(chart->grab().toImage().copy(line.toAlignedRect())), textIn(now));
     // And in the picture, under each lane's legend.
     const QImage picture = ChartPicture(*chart).image();
     const double scale = double(picture.width()) / chart->width();
