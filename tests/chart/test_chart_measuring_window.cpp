@@ -38,16 +38,19 @@ struct MeasuringWindow {
         window = std::make_unique<HistoryWindow>(store);
         probe = ChartProbe::addTo(window->chart());
     }
-    // Shown at the screen's top left, the mouse away from it in the far corner (its values'
-    // box would be in the pictures).
+    // Shown at the screen's top left, the mouse away from it.
     bool show() {
         window->move(0, 0);
         window->show();
-        const QRect screen = window->screen()->geometry();
         return QTest::qWaitForWindowExposed(window.get()) &&
-               QTest::qWaitForWindowActive(window.get()) &&
-               xinput::xdotool({"mousemove", QString::number(screen.right()),
-                                QString::number(screen.bottom())});
+               QTest::qWaitForWindowActive(window.get()) && mouseAway();
+    }
+    // The mouse in the screen's far corner: its values' box would be in the pictures.
+    bool mouseAway() const {
+        const QRect screen = window->screen()->geometry();
+        return xinput::xdotool({"mousemove", QString::number(screen.right()),
+                                QString::number(screen.bottom())}) &&
+               QTest::qWaitFor([&] { return !chart()->underMouse(); }, 3000);
     }
     HistoryChartWidget *chart() const { return window->chart(); }
     // The chart as it is now, drawn again (the probe then has its plot).
@@ -340,6 +343,7 @@ void TestChartMeasuringWindow::timeConstantFromTheMenu() {
     // For a look: the window with two cursors around the step, and its picture.
     chart->cursors().place(30'000);
     chart->cursors().place(60'000);
+    QVERIFY(shown.mouseAway());
     const QString artifacts = qEnvironmentVariable("TINY13_ARTIFACTS", QDir::tempPath());
     shown.window->grab().save(artifacts + QStringLiteral("/history-measuring.png"));
     ChartPicture(*chart).image().save(artifacts + QStringLiteral("/history-measuring-picture.png"));
