@@ -88,8 +88,9 @@ bool ChartCursors::key(int key, Qt::KeyboardModifiers modifiers) {
         clear();
         return true;
     }
-    if ((key == Qt::Key_1 || key == Qt::Key_2) && !shift) {
-        const int i = key == Qt::Key_1 ? 0 : 1;
+    if (key == Qt::Key_C && !shift) {
+        // The first cursor not set, else the one not selected.
+        const int i = !m_ticks[0] ? 0 : !m_ticks[1] ? 1 : 1 - std::max(0, m_selected);
         if (m_ticks[std::size_t(i)]) {
             select(i);
             return true;

@@ -37,10 +37,10 @@ public:
     std::optional<int> near(std::int64_t sessionMs, std::int64_t reachMs) const;
     void select(int i);
     void clear();
-    // The keys: 1 and 2 put that cursor into the view (a third and two thirds across it) or,
-    // when it is set, select it; Shift+Left and Shift+Right move the selected one a tick,
-    // Shift+Page Up and Shift+Page Down a tenth of the span; Escape removes both. False for
-    // any other key.
+    // The keys: C puts the first cursor not set into the view (the first a third across it, the
+    // second two thirds) or, with both set, selects the other one; Shift+Left and Shift+Right move
+    // the selected one a tick, Shift+Page Up and Shift+Page Down a tenth of the span; Escape
+    // removes both. False for any other key.
     bool key(int key, Qt::KeyboardModifiers modifiers);
 
 signals:

@@ -52,6 +52,8 @@ QString chartDescription(const ChartView &view, const SpanStatistics &statistics
                       timeSpanText(shown.fromMs + offset, shown.toMs + offset));
     QStringList series;
     for (std::size_t k = 0; k < kSeriesCount; ++k) {
+        if (!view.shows(Series(k)))
+            continue;
         const QString s = seriesStatisticsText(statistics[k], Series(k), StatisticsForm::Words);
         if (!s.isEmpty())
             series << QString::fromUtf8(seriesName(Series(k))) + QLatin1Char(' ') + s;

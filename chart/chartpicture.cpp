@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chartpicture.h"
 
+#include "characteristicplot.h"
 #include "cursorreadout.h"
 #include "historychartwidget.h"
 #include "timetexts.h"
@@ -26,7 +27,8 @@ struct Footer {
 
 Footer footerOf(const HistoryChartWidget &chart) {
     Footer f;
-    const CursorReadout readout = cursorReadout(chart.view().store(), chart.cursors());
+    const CursorReadout readout =
+        cursorReadout(chart.view().store(), chart.cursors(), chart.view().shownSeries());
     if (!readout.empty())
         f.rows = readout.rows;
     if (chart.timeConstant())
@@ -66,11 +68,21 @@ void drawFooter(QPainter &p, const Footer &f, QRectF area, const QFontMetrics &f
 } // namespace
 
 QString ChartPicture::title() const {
+    const QString what = m_content == Content::Characteristic ? QStringLiteral("Kennlinie")
+                                                              : QStringLiteral("Verlauf");
     const ChartView &view = m_chart.view();
     const TimeRange time = view.visibleRange();
+    const HistoryStore &store = view.store();
+    const std::size_t count = std::min(view.tickLimit(), store.size());
+    const std::size_t first = std::min(store.lowerBound(time.fromMs), count);
+    const std::size_t end = std::min(store.lowerBound(time.toMs + 1), count);
+    if (first >= end)
+        return QStringLiteral("Tiny13 – %1 (keine Messwerte im gezeigten Zeitraum)").arg(what);
+    // On the axis' clock, so the title and the times beneath agree.
     const std::int64_t clockOffset = view.clockOffsetMs();
-    return QStringLiteral("Tiny13 – Verlauf %1")
-        .arg(timeSpanText(time.fromMs + clockOffset, time.toMs + clockOffset));
+    return QStringLiteral("Tiny13 – %1 %2")
+        .arg(what, timeSpanText(store.ticks()[first].sessionMs + clockOffset,
+                                store.ticks()[end - 1].sessionMs + clockOffset));
 }
 
 QImage ChartPicture::image(int width) const {
@@ -80,15 +92,15 @@ QImage ChartPicture::image(int width) const {
     const double titleHeight = fm.height() + 8;
     const QSizeF chart = m_chart.size();
     // Under the chart, where cursors are set or a time constant measured: what they read.
-    const Footer footer = footerOf(m_chart);
+    const Footer footer = m_content == Content::Chart ? footerOf(m_chart) : Footer{};
     const double footerHeight = footer.empty() ? 0 : footer.lines() * fm.height() + 12;
     QImage image(width, int(std::lround((chart.height() + titleHeight + footerHeight) * scale)),
                  QImage::Format_RGB32);
     QPainter p(&image);
     p.setFont(font);
     p.scale(scale, scale);
-    // A pen one chart pixel wide: thicker than the screen's.
-    const ChartStyle style(m_chart.palette(), 1.0);
+    // A pen one chart pixel wide: thicker than the screen's; twice that for the large display.
+    const ChartStyle style = ChartStyle::forPrint(m_chart.largeDisplay() ? 2.0 : 1.0);
     p.fillRect(QRectF(0, 0, chart.width(), titleHeight), style.background);
     p.setPen(style.text);
     QFont bold = font;
@@ -98,7 +110,15 @@ QImage ChartPicture::image(int width) const {
                title());
     p.setFont(font);
     p.translate(0, titleHeight);
-    m_chart.layers().draw(p, chart, style);
+    if (m_content == Content::Characteristic) {
+        const ChartView &view = m_chart.view();
+        const TimeRange time = view.visibleRange();
+        const Characteristic curve =
+            characteristic(view.store(), time.fromMs, time.toMs, view.tickLimit());
+        CharacteristicPlot(chart, fm, curve).draw(p, style);
+    } else {
+        m_chart.layers().draw(p, chart, style);
+    }
     if (!footer.empty()) {
         const QRectF area(0, chart.height(), chart.width(), footerHeight);
         p.fillRect(area, style.background);

@@ -21,9 +21,6 @@ struct CursorReadout {
     QString plainText() const;
 };
 
-// The series a readout has a column for: all four unless some are hidden.
-using ShownSeries = std::array<bool, kSeriesCount>;
-inline constexpr ShownSeries kAllSeries{true, true, true, true};
-
+// The readout has a column for each series in `shown`.
 CursorReadout cursorReadout(const HistoryStore &store, const ChartCursors &cursors,
                             const ShownSeries &shown = kAllSeries);

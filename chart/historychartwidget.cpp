@@ -3,10 +3,12 @@
 
 #include "chartaccessible.h"
 #include "chartdescription.h"
+#include "chartlegend.h"
 #include "cursorlayer.h"
 #include "gapbandlayer.h"
 #include "lanelinelayer.h"
 #include "lanescalelayer.h"
+#include "legendlayer.h"
 #include "nowlinelayer.h"
 #include "sensitivitymarklayer.h"
 #include "statisticslayer.h"
@@ -36,7 +38,8 @@ HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *paren
     m_layers.add(std::make_unique<TimeGridLayer>());
     m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Bands));
     m_layers.add(std::make_unique<LaneScaleLayer>());
-    m_layers.add(std::make_unique<StatisticsLayer>());
+    m_layers.add(std::make_unique<LegendLayer>());
+    m_layers.add(std::make_unique<StatisticsLayer>());      // under the legend
     m_layers.add(std::make_unique<SensitivityMarkLayer>()); // under the line they mark
     m_layers.add(std::make_unique<LaneLineLayer>());
     m_layers.add(std::make_unique<TimeConstantLayer>(m_timeConstant)); // over the data
@@ -109,8 +112,9 @@ bool HistoryChartWidget::newTicksShow() const {
             // a pixel, its line grows.
             if (last.empty() || v < all.low || v > all.high)
                 return true;
-            const ChartScale scale(d.time, d.ranges[std::size_t(lane)],
-                                   ChartFrame::valueArea(ChartFrame::laneRect(d.plot, lane)));
+            const ChartScale scale(
+                d.time, d.ranges[std::size_t(lane)],
+                ChartFrame::valueArea(ChartFrame::laneRect(d.plot, lane, d.laneGap)));
             const double y = scale.y(v);
             if (y < scale.y(last.high) - 0.5 || y > scale.y(last.low) + 0.5)
                 return true;
@@ -126,7 +130,7 @@ void HistoryChartWidget::paintEvent(QPaintEvent *event) {
         m_cache.setDevicePixelRatio(dpr);
         QPainter cache(&m_cache);
         cache.setFont(font());
-        m_drawn = m_layers.draw(cache, size(), ChartStyle(palette()));
+        m_drawn = m_layers.draw(cache, size(), ChartStyle(palette(), lineWidth()));
         m_cacheValid = true;
     }
     QPainter p(this);
@@ -134,6 +138,24 @@ void HistoryChartWidget::paintEvent(QPaintEvent *event) {
         event->rect(), m_cache,
         QRectF(QPointF(event->rect().topLeft()) * dpr, QSizeF(event->rect().size()) * dpr));
     m_hover.draw(p, plotRect(), fontMetrics(), palette());
+}
+
+double HistoryChartWidget::lineWidth() const {
+    return ChartStyle::screenLineWidth(devicePixelRatioF(), m_large);
+}
+
+void HistoryChartWidget::setLargeDisplay(bool large) {
+    if (large == m_large)
+        return;
+    m_large = large;
+    if (large) {
+        QFont big = font(); // the window's, as long as it is not large
+        big.setPointSizeF(big.pointSizeF() * kLargeFont);
+        setFont(big);
+    } else {
+        setFont(QFont()); // the window's again
+    }
+    invalidate();
 }
 
 void HistoryChartWidget::resizeEvent(QResizeEvent *) {
@@ -153,6 +175,14 @@ void HistoryChartWidget::mousePressEvent(QMouseEvent *event) {
     window()->activateWindow();
     setFocus(Qt::MouseFocusReason);
     const QRectF plot = plotRect();
+    if (event->button() == Qt::LeftButton) {
+        const QFontMetrics fm = fontMetrics();
+        if (const auto series = legendSeriesAt(plot, ChartFrame::laneGapFor(fm, plot.height()), fm,
+                                               event->position())) {
+            m_view.toggleShown(*series);
+            return;
+        }
+    }
     if (event->button() == Qt::LeftButton && plot.contains(event->position())) {
         // Takes the cursor under the mouse, or puts one there; either follows the mouse.
         const ChartScale time(m_view.visibleRange(), {}, plot);

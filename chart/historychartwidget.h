@@ -14,11 +14,12 @@
 // changes) and the frequency in three lanes over one time axis, the stretches without an
 // answer shaded and "now" marked, each lane's statistics under its legend, each drawn by a
 // layer of its own. It follows the newest tick unless scrolled back or paused; the mouse shows
-// the values of the tick under it. Two measuring cursors are set by a click (or the keys 1 and
-// 2), dragged, moved by Shift and the arrows, and removed with Escape; a right-click measures
-// the time constant at a PWM step ("Zeitkonstante messen", or T), between the cursors where
-// both are set. Draws only the visible span, once for each change of what it shows: the mouse
-// only moves a line and a box over that picture.
+// the values of the tick under it; a click on a legend entry (or the keys 1 to 4) shows or
+// hides its series. Two measuring cursors are set by a click in the lanes (or the key C),
+// dragged, moved by Shift and the arrows, and removed with Escape; a right-click measures the
+// time constant at a PWM step ("Zeitkonstante messen", or T), between the cursors where both
+// are set. Draws only the visible span, once for each change of what it shows: the mouse only
+// moves a line and a box over that picture.
 class HistoryChartWidget : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,13 @@ public:
     void clearMeasurements();
     // The chart in words for a screen reader: the newest values, the span, the statistics.
     QString description() const;
+    // The large display, for the back row: its font kLargeFont times the window's, the lines
+    // wider.
+    void setLargeDisplay(bool large);
+    bool largeDisplay() const { return m_large; }
+    static constexpr double kLargeFont = 1.5;
+    // The data lines' width on this screen (0: one pixel).
+    double lineWidth() const;
 
 signals:
     // The span shown or the session behind it changed (a scroll, a zoom, new ticks).
@@ -81,4 +89,5 @@ private:
     QPixmap m_cache;              // the chart without the mouse's marker
     bool m_cacheValid = false;
     DrawnChart m_drawn; // the cached picture's
+    bool m_large = false;
 };

@@ -12,11 +12,18 @@ MeasurementReadout::MeasurementReadout(HistoryChartWidget *chart, QWidget *paren
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::TabFocus);
     connect(chart, &HistoryChartWidget::measurementChanged, this, &MeasurementReadout::refresh);
+    // A series shown or hidden gets its column or loses it.
+    connect(&chart->view(), &ChartView::changed, this, [this] {
+        if (m_chart->view().shownSeries() != m_shown)
+            refresh();
+    });
     refresh();
 }
 
 void MeasurementReadout::refresh() {
-    const CursorReadout readout = cursorReadout(m_chart->view().store(), m_chart->cursors());
+    m_shown = m_chart->view().shownSeries();
+    const CursorReadout readout =
+        cursorReadout(m_chart->view().store(), m_chart->cursors(), m_shown);
     const auto &measured = m_chart->timeConstant();
     QStringList plain;
     QString rows;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chartview.h"
+
 #include <QLabel>
 
 class HistoryChartWidget;
@@ -21,4 +23,5 @@ private:
 
     HistoryChartWidget *m_chart = nullptr;
     QString m_plain;
+    ShownSeries m_shown = kAllSeries; // the columns' series
 };

@@ -53,17 +53,21 @@ QString seriesStatisticsText(const SeriesStatistics &s, Series series, Statistic
         .arg(value(low, series, false), value(high, series, false), value(*mean, series, true));
 }
 
-QString statisticsText(const SpanStatistics &statistics, Lane lane, StatisticsForm form) {
-    QString text = seriesStatisticsText(statistics[std::size_t(lane)], lane, form);
-    if (text.isEmpty())
-        text = QStringLiteral("keine Messwerte im Ausschnitt");
-    if (lane == Lane::Adc3) {
+QString statisticsText(const SpanStatistics &statistics, Lane lane, StatisticsForm form,
+                       const ShownSeries &shown) {
+    QString text;
+    if (shown[std::size_t(lane)]) {
+        text = seriesStatisticsText(statistics[std::size_t(lane)], lane, form);
+        if (text.isEmpty())
+            text = QStringLiteral("keine Messwerte im Ausschnitt");
+    }
+    if (lane == Lane::Adc3 && shown[std::size_t(Series::Pwm)]) {
         const QString pwm =
             seriesStatisticsText(statistics[std::size_t(Series::Pwm)], Series::Pwm, form);
+        if (!pwm.isEmpty() && !text.isEmpty())
+            text += form == StatisticsForm::Words ? QStringLiteral("; ") : QStringLiteral("   ");
         if (!pwm.isEmpty())
-            text += (form == StatisticsForm::Words ? QStringLiteral("; PWM: ")
-                                                   : QStringLiteral("   PWM: ")) +
-                    pwm;
+            text += QStringLiteral("PWM: ") + pwm;
     }
     return text;
 }

@@ -2,6 +2,7 @@
 #include "historywindow.h"
 
 #include "chartpicture.h"
+#include "chartviews.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "measurementreadout.h"
@@ -21,6 +22,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +38,24 @@ const QString kOwnSpan = QStringLiteral("Eigener Zeitraum");
 // A dialog's title: the button's text without its shortcut's mark.
 QString titleOf(const QString &buttonText) {
     return QString(buttonText).remove(QLatin1Char('&'));
+}
+
+// The span box as wide as the longest text it can have: "Eigener Zeitraum: …" after a zoom
+// is never cut off, and the row does not move when it appears.
+void fitSpanBox(QComboBox *box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    for (std::int64_t ms : {3'599'000LL, 86'340'000LL, 888LL * 86'400'000 + 82'800'000})
+        texts << kOwnSpan + QStringLiteral(": ") + durationText(ms);
+    int widest = 0;
+    for (const QString &t : std::as_const(texts))
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(t));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QSize content(widest, box->fontMetrics().height());
+    box->setMinimumWidth(
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, box).width());
 }
 
 } // namespace
@@ -59,6 +80,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     for (const auto &[name, ms] : spans)
         m_span->addItem(QString::fromUtf8(name), QVariant::fromValue<qlonglong>(ms));
     m_span->setCurrentIndex(1);
+    fitSpanBox(m_span);
     auto *spanLabel = new QLabel(QStringLiteral("&Zeitraum:"), this);
     spanLabel->setBuddy(m_span);
     m_pause = new QPushButton(kPause, this);
@@ -77,7 +99,8 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     buttons->addWidget(m_saveImage);
     buttons->addWidget(m_saveData);
     auto *layout = m_layout = new QVBoxLayout(this);
-    layout->addWidget(m_chart, 1);
+    m_views = new ChartViews(m_chart, this);
+    layout->addWidget(m_views, 1);
     // What the cursors read, under them; there only while cursors are set. Tab goes there from
     // the chart.
     auto *readout = new MeasurementReadout(m_chart, this);
@@ -96,8 +119,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     });
     // The chart's keys act on the chart from anywhere in the window: a scroll bar or the box
     // with the focus would take Home and End for themselves.
-    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
-                    Qt::Key_End, Qt::Key_Plus, Qt::Key_Minus}) {
+    for (int key : ChartView::kKeys) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, m_chart,
                 [this, key] { m_chart->view().navigate(key); });
@@ -206,8 +228,8 @@ bool HistoryWindow::saveData(const QString &path, QString *error) {
     };
     // Saving renames a new file over the name: the recording would lose its file.
     if (m_isRecordingFile && m_isRecordingFile(path))
-        return refuse(QStringLiteral("in diese Datei schreibt gerade die Aufzeichnung; bitte "
-                                     "einen anderen Namen wählen"));
+        return refuse(QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                     "einen anderen Namen wählen."));
     HistorySaving saving(m_store, path);
     QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
                              QStringLiteral("Abbrechen"), 0, 1000, this);
@@ -246,10 +268,10 @@ void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> i
 void HistoryWindow::askAndSaveImage() {
     const QString path = QFileDialog::getSaveFileName(
         this, titleOf(kSaveImage),
-        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".png")),
+        suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
-    if (!path.isEmpty() && !ChartPicture(*m_chart).save(path, &error))
+    if (!path.isEmpty() && !m_views->picture().save(path, &error))
         QMessageBox::warning(this, titleOf(kSaveImage),
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));
@@ -264,6 +286,6 @@ void HistoryWindow::askAndSaveData() {
     // Cancelled: no reason, no message.
     if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
         QMessageBox::warning(this, titleOf(kSaveData),
-                             QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern (%2).")
+                             QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern.\n%2")
                                  .arg(QDir::toNativeSeparators(path), error));
 }

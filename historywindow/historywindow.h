@@ -7,15 +7,16 @@
 
 #include <functional>
 
+class ChartViews;
 class HistoryChartWidget;
 class QBoxLayout;
 class QComboBox;
 class QPushButton;
 class QScrollBar;
 
-// The "Verlauf" window: the strip chart, a scroll bar back through the session, the span, a
-// pause, and saving the chart as PNG or the session as CSV. Its keys move the chart, whichever
-// of its controls has the focus.
+// The "Verlauf" window: the strip chart and its characteristic curve, a scroll bar back through
+// the session, the span, a pause, and saving the view as PNG or the session as CSV. Its keys move
+// the chart, whichever of its controls has the focus.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ private:
 
     const HistoryStore &m_store;
     HistoryChartWidget *m_chart = nullptr;
+    ChartViews *m_views = nullptr; // the chart and its characteristic curve
     QScrollBar *m_scroll = nullptr;
     QComboBox *m_span = nullptr;
     QPushButton *m_pause = nullptr;

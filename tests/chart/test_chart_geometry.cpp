@@ -97,6 +97,10 @@ private slots:
     void viewPauseHoldsTheSession();
     void viewZooms_data();
     void viewZooms();
+    void viewShowsAndHidesSeries_data();
+    void viewShowsAndHidesSeries();
+    void rangeFitsItsLabels_data();
+    void rangeFitsItsLabels();
 };
 
 void TestChartGeometry::chartPoints_data() {
@@ -362,6 +366,67 @@ void TestChartGeometry::viewZooms() {
     QVERIFY(view.navigate(key));
     QCOMPARE(view.shownSpanMs(), shownMs);
     QCOMPARE(view.spanMs(), shownMs);
+}
+
+void TestChartGeometry::viewShowsAndHidesSeries_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("series");
+    // The legend's order: ADC2, ADC3, the PWM beside it, the frequency.
+    QTest::newRow("1") << int(Qt::Key_1) << int(Series::Adc2);
+    QTest::newRow("2") << int(Qt::Key_2) << int(Series::Adc3);
+    QTest::newRow("3") << int(Qt::Key_3) << int(Series::Pwm);
+    QTest::newRow("4") << int(Qt::Key_4) << int(Series::Freq);
+}
+
+void TestChartGeometry::viewShowsAndHidesSeries() {
+    QFETCH(int, key);
+    QFETCH(int, series);
+    HistoryStore store;
+    appendTicks(store, 10);
+    ChartView view(store);
+    QSignalSpy changed(&view, &ChartView::changed);
+    QVERIFY(std::find(ChartView::kKeys.begin(), ChartView::kKeys.end(), key) !=
+            ChartView::kKeys.end());
+    QVERIFY(view.navigate(key));
+    for (std::size_t s = 0; s < kSeriesCount; ++s)
+        QCOMPARE(view.shows(Series(s)), int(s) != series);
+    QCOMPARE(changed.count(), 1);
+    view.setShown(Series(series), false); // already hidden: no change
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(view.navigate(key));
+    for (std::size_t s = 0; s < kSeriesCount; ++s)
+        QVERIFY(view.shows(Series(s)));
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(!view.navigate(Qt::Key_5));
+}
+
+void TestChartGeometry::rangeFitsItsLabels_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("label");
+    QTest::addColumn<QString>("expected"); // low, high, step
+    QTest::newRow("room for all") << 0.0 << 5.0 << 200.0 << 16.0 << "0 5 1";
+    QTest::newRow("no limit") << 0.0 << 5.0 << 0.0 << 16.0 << "0 5 1";
+    QTest::newRow("a low lane") << 0.0 << 5.0 << 60.0 << 16.0 << "0 6 2";
+    QTest::newRow("lower still") << 0.0 << 5.0 << 30.0 << 16.0 << "0 5 5";
+    QTest::newRow("no room even for two") << 0.0 << 5.0 << 10.0 << 16.0 << "0 5 5";
+    QTest::newRow("frequency") << 995.0 << 1040.0 << 70.0 << 16.0 << "980 1040 20";
+}
+
+void TestChartGeometry::rangeFitsItsLabels() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, height);
+    QFETCH(double, label);
+    QFETCH(QString, expected);
+    const ValueRange r = rangeAround(Extent{float(low), float(high)}, std::nullopt, height, label);
+    QCOMPARE(QStringLiteral("%1 %2 %3").arg(r.low).arg(r.high).arg(r.step), expected);
+    // The values are inside; the labels stand apart unless even two do not fit.
+    QVERIFY(r.low <= low && r.high >= high);
+    const double steps = std::round((r.high - r.low) / r.step);
+    if (height > 0 && steps > 1)
+        QVERIFY(height / steps >= label * 1.15);
 }
 
 QTEST_GUILESS_MAIN(TestChartGeometry)

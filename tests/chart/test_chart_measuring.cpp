@@ -102,18 +102,18 @@ void TestChartMeasuring::cursorsByTheKeys() {
     ChartCursors cursors(view);
     const TimeRange shown = view.visibleRange();
     QVERIFY(!cursors.key(Qt::Key_Right, Qt::ShiftModifier)); // nothing selected
-    // 1 and 2 put them a third and two thirds into the view.
-    QVERIFY(cursors.key(Qt::Key_1, Qt::NoModifier));
-    QVERIFY(cursors.key(Qt::Key_2, Qt::NoModifier));
+    // C and C again put them a third and two thirds into the view.
+    QVERIFY(cursors.key(Qt::Key_C, Qt::NoModifier));
+    QVERIFY(cursors.key(Qt::Key_C, Qt::NoModifier));
     const auto third = [&](int n) { return shown.fromMs + (shown.toMs - shown.fromMs) * n / 3; };
     QVERIFY(std::abs(*cursors.at(0) - third(1)) <= kTickMs / 2);
     QVERIFY(std::abs(*cursors.at(1) - third(2)) <= kTickMs / 2);
     QCOMPARE(cursors.selected(), 1);
-    // Shift and the arrows move the selected one a tick; 1 selects the first again.
+    // Shift and the arrows move the selected one a tick; C selects the first again.
     const std::size_t second = *cursors.tick(1);
     QVERIFY(cursors.key(Qt::Key_Right, Qt::ShiftModifier));
     QCOMPARE(*cursors.tick(1), second + 1);
-    QVERIFY(cursors.key(Qt::Key_1, Qt::NoModifier));
+    QVERIFY(cursors.key(Qt::Key_C, Qt::NoModifier));
     QCOMPARE(cursors.selected(), 0);
     const std::size_t first = *cursors.tick(0);
     QVERIFY(cursors.key(Qt::Key_Left, Qt::ShiftModifier));
@@ -132,7 +132,7 @@ void TestChartMeasuring::aCursorKeepsTheViewWithIt() {
     const HistoryStore store = steadyTicks(300);
     ChartView view(store);
     ChartCursors cursors(view);
-    QVERIFY(cursors.key(Qt::Key_1, Qt::NoModifier));
+    QVERIFY(cursors.key(Qt::Key_C, Qt::NoModifier));
     // Past the view's left edge: the view follows, the cursor stays inside it.
     for (int i = 0; i < 60; ++i)
         QVERIFY(cursors.key(Qt::Key_Left, Qt::ShiftModifier));

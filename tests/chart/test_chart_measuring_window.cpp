@@ -64,7 +64,8 @@ struct MeasuringWindow {
     // The chart's plot and lanes as they are now (the readout under the chart, coming and
     // going, changes its height).
     QRectF plot() const { return ChartFrame::plotIn(chart()->size(), chart()->fontMetrics()); }
-    QRectF lane(int i) const { return ChartFrame::laneRect(plot(), i); }
+    double gap() const { return ChartFrame::laneGapFor(chart()->fontMetrics(), plot().height()); }
+    QRectF lane(int i) const { return ChartFrame::laneRect(plot(), i, gap()); }
     ChartScale timeScale() const { return ChartScale(chart()->view().visibleRange(), {}, plot()); }
     // Where tick `i` is across the chart, and a point there in the middle of lane `lane`.
     int xOf(std::size_t i) const {
@@ -229,9 +230,9 @@ void TestChartMeasuringWindow::cursorsByTheKeysAndTheirReadoutByTab() {
     QVERIFY(shown.show());
     HistoryChartWidget *chart = shown.chart();
     QVERIFY(chart->hasFocus()); // the window's focus starts there
-    // 1 and 2 put the cursors into the view, Shift+Right moves the second one a tick.
-    QVERIFY(xinput::key(QStringLiteral("1")));
-    QVERIFY(xinput::key(QStringLiteral("2")));
+    // C twice puts the cursors into the view, Shift+Right moves the second one a tick.
+    QVERIFY(xinput::key(QStringLiteral("c")));
+    QVERIFY(xinput::key(QStringLiteral("c")));
     QVERIFY(QTest::qWaitFor([&] { return chart->cursors().count() == 2; }, 3000));
     const std::size_t second = *chart->cursors().tick(1);
     QVERIFY(xinput::key(QStringLiteral("shift+Right")));
@@ -398,7 +399,8 @@ void TestChartMeasuringWindow::statisticsFollowTheView() {
     chart->repaint();
     const QColor text = chart->palette().color(QPalette::Text);
     // The line's left part: "jetzt" crosses it at the right.
-    const QRectF under = ChartFrame::underLegendRect(shown.lane(0));
+    const QRectF under =
+        ChartFrame::underLegendRect(shown.lane(0), shown.gap(), chart->fontMetrics());
     const QRectF line(under.left(), under.top(), under.width() * 0.6, under.height());
     // Its text alone: the time grid's dotted lines cross it too.
     const auto textIn = [&](const QImage &image) {
@@ -428,7 +430,8 @@ void TestChartMeasuringWindow::statisticsFollowTheView() {
     const double scale = double(picture.width()) / chart->width();
     const double title = (chart->fontMetrics().height() + 8) * scale;
     for (int lane = 0; lane < 3; ++lane) {
-        const QRectF under = ChartFrame::underLegendRect(shown.lane(lane));
+        const QRectF under =
+            ChartFrame::underLegendRect(shown.lane(lane), shown.gap(), chart->fontMetrics());
         const QRectF scaled(under.left() * scale, title + under.top() * scale,
                             under.width() * scale, under.height() * scale);
         QVERIFY2(pixelsNear(picture, scaled, text, 120) > 300, qPrintable(QString::number(lane)));
