@@ -54,6 +54,7 @@ private slots:
     void readoutOfTheSeriesShown();
     void statisticsLine_data();
     void statisticsLine();
+    void hiddenSeriesLeftOut();
     void description();
     void durations_data();
     void durations();
@@ -239,6 +240,32 @@ void TestChartMeasuring::statisticsLine() {
     // A view without readings says so.
     QCOMPARE(statisticsText(statisticsIn(store, {6000, 6200}), Lane(lane), StatisticsForm(form)),
              QStringLiteral("keine Messwerte im Ausschnitt"));
+}
+
+void TestChartMeasuring::hiddenSeriesLeftOut() {
+    const HistoryStore store = runTable();
+    ChartView view(store);
+    view.setSpanMs(0);
+    const SpanStatistics s = statisticsIn(store, {0, 100'000});
+    // ADC3 hidden: its lane's line keeps the PWM's; the PWM hidden too, none.
+    view.setShown(Series::Adc3, false);
+    QCOMPARE(statisticsText(s, Lane::Adc3, StatisticsForm::Full, view.shownSeries()),
+             QStringLiteral("PWM: Min. 17 · Max. 200 · Mittel 78,0"));
+    view.setShown(Series::Pwm, false);
+    QCOMPARE(statisticsText(s, Lane::Adc3, StatisticsForm::Full, view.shownSeries()), QString());
+    // ADC2 hidden: no line for its lane, no column in the readout, no word for a screen reader.
+    view.setShown(Series::Adc2, false);
+    QCOMPARE(statisticsText(s, Lane::Adc2, StatisticsForm::Full, view.shownSeries()), QString());
+    QCOMPARE(statisticsText(s, Lane::Freq, StatisticsForm::Full, view.shownSeries()),
+             QStringLiteral("Min. 258 kHz · Max. 65535 kHz · Mittel 22342,3 kHz"));
+    ChartCursors cursors(view);
+    QVERIFY(cursors.place(store.ticks()[0].sessionMs) == 0);
+    QCOMPARE(cursorReadout(store, cursors, view.shownSeries()).rows[0],
+             (QStringList{"", "Zeit", "Frequenz"}));
+    const QString heard = chartDescription(view, s);
+    QVERIFY2(heard.contains(QStringLiteral("Im Ausschnitt: Frequenz Minimum 258 kHz")),
+             qPrintable(heard));
+    QVERIFY2(!heard.contains(QStringLiteral("ADC2 Minimum")), qPrintable(heard));
 }
 
 void TestChartMeasuring::description() {
