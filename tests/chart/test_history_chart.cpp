@@ -21,6 +21,7 @@
 #include "panelonsim.h"
 #include "recordingreader.h"
 #include "recordingwindow.h"
+#include "xinput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +40,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+using xinput::clickAt;
+using xinput::xdotool;
 
 namespace {
 
@@ -281,16 +285,6 @@ std::vector<int> labelRuns(const QImage &image, QRectF lane, double labelHeight,
     return runs;
 }
 
-// Runs xdotool with `args` on the test's display: input as the window system delivers it.
-bool xdotool(const QStringList &args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint at = widget->mapToGlobal(local);
-    return xdotool(
-        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 } // namespace
 
 class TestHistoryChart : public QObject {
@@ -497,9 +491,9 @@ void TestHistoryChart::pauseHoldsThePicture() {
 
     auto *pause = window->findChild<QPushButton *>(QStringLiteral("pause"));
     QVERIFY(pause);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Weiter"));
+    QCOMPARE(pause->text(), QStringLiteral("&Weiter"));
     QTest::qWait(50);
     const QImage held = window->chart()->grab().toImage();
     const QImage heldPicture = ChartPicture(*window->chart()).image();
@@ -517,7 +511,7 @@ void TestHistoryChart::pauseHoldsThePicture() {
              "the paused chart's picture shows ticks after the pause");
 
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QVERIFY(window->chart()->view().following());
     QCOMPARE(window->chart()->view().sessionRange().toMs,
              history->store().ticks().back().sessionMs);
