@@ -19,7 +19,7 @@ DrawnChart ChartLayers::draw(QPainter &p, QSizeF size, const ChartStyle &style) 
     p.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetrics fm(p.font());
     const QRectF plot = ChartFrame::plotIn(size, fm);
-    const double gap = ChartFrame::laneGapFor(fm);
+    const double gap = ChartFrame::laneGapFor(fm, plot.height());
     const TimeRange time = m_view.visibleRange();
     const ChartColumns columns(m_view.store(), ChartScale(time, {}, plot), m_view.tickLimit());
     std::array<Extent, kLanes> layers;

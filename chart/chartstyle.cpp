@@ -10,9 +10,10 @@ namespace {
 ChartStyle::Colours coloursOn(const QColor &background) {
     if (background.lightness() < 128)
         return {QColor(110, 170, 255), QColor(255, 95, 95),   QColor(90, 220, 120),
-                QColor(255, 190, 40),  QColor(220, 140, 255), QColor(60, 215, 215)};
-    return {QColor(0, 80, 210),  QColor(210, 0, 0),   QColor(0, 130, 50),
-            QColor(225, 120, 0), QColor(130, 0, 170), QColor(0, 125, 135)};
+                QColor(255, 190, 40),  QColor(220, 140, 255), QColor(235, 235, 235),
+                QColor(60, 225, 225),  QColor(180, 160, 255)};
+    return {QColor(0, 80, 210),  QColor(210, 0, 0),  QColor(0, 130, 50),  QColor(225, 120, 0),
+            QColor(130, 0, 170), QColor(25, 25, 25), QColor(0, 140, 150), QColor(95, 75, 160)};
 }
 
 // ADC2 magenta, ADC3 brown, the frequency olive, the PWM grey: none of the first set's hues.
@@ -23,9 +24,17 @@ ChartStyle::Colours comparedOn(const QColor &background) {
                 QColor(215, 215, 70),
                 QColor(175, 175, 175),
                 QColor(),
+                QColor(),
+                QColor(),
                 QColor()};
-    return {QColor(200, 0, 150),   QColor(140, 80, 0), QColor(130, 130, 0),
-            QColor(110, 110, 110), QColor(),           QColor()};
+    return {QColor(200, 0, 150),
+            QColor(140, 80, 0),
+            QColor(130, 130, 0),
+            QColor(110, 110, 110),
+            QColor(),
+            QColor(),
+            QColor(),
+            QColor()};
 }
 
 QPalette printPalette() {
@@ -37,9 +46,9 @@ QPalette printPalette() {
 }
 
 // Darker than the screen's, so that each line prints as a dark grey too.
-const ChartStyle::Colours kPrintColours{QColor(0, 70, 190),  QColor(200, 0, 0),
-                                        QColor(0, 120, 40),  QColor(180, 90, 0),
-                                        QColor(120, 0, 160), QColor(0, 105, 115)};
+const ChartStyle::Colours kPrintColours{
+    QColor(0, 70, 190),  QColor(200, 0, 0),  QColor(0, 120, 40),  QColor(180, 90, 0),
+    QColor(120, 0, 160), QColor(25, 25, 25), QColor(0, 140, 150), QColor(80, 60, 150)};
 
 } // namespace
 

@@ -19,7 +19,9 @@ class QPainter;
 // over the one shown.
 struct ChartStyle {
     struct Colours {
-        QColor adc2, adc3, freq, pwm, mark, note;
+        QColor adc2, adc3, freq, pwm, mark;
+        QColor cursor, fit; // the measuring cursors; a fitted curve over the data
+        QColor note;        // the notes' lines and labels
     };
 
     // `lineWidth` 0: one pixel, whatever the scale. Wider pens go through the stroker, slower on

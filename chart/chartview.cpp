@@ -45,9 +45,12 @@ std::size_t ChartView::tickLimit() const {
 }
 
 std::int64_t ChartView::clockOffsetMs() const {
-    if (m_store.empty())
+    if (tickLimit() == 0)
         return QDateTime::currentMSecsSinceEpoch() - visibleRange().toMs;
-    return m_store.ticks().back().wallMs - m_store.ticks().back().sessionMs;
+    // While paused, from the newest tick before the pause: the two clocks are read a moment
+    // apart at each tick, so a later tick's offset may differ by a millisecond and move the grid.
+    const HistoryTick &newest = m_store.ticks()[tickLimit() - 1];
+    return newest.wallMs - newest.sessionMs;
 }
 
 void ChartView::setSpanMs(std::int64_t spanMs) {
@@ -86,6 +89,13 @@ void ChartView::setPaused(bool paused) {
 void ChartView::setFinished(bool finished) {
     m_finished = finished;
     emit changed();
+}
+
+ShownSeries ChartView::shownSeries() const {
+    ShownSeries shown{};
+    for (std::size_t k = 0; k < kSeriesCount; ++k)
+        shown[k] = shows(Series(k));
+    return shown;
 }
 
 void ChartView::setShown(Series series, bool shown) {

@@ -8,6 +8,7 @@
 #include "chartcolumns.h"
 #include "chartscale.h"
 #include "historystore.h"
+#include "spanstatistics.h"
 
 #include <QString>
 
@@ -41,6 +42,10 @@ struct NoteLabelPlace {
 std::vector<NoteLabelPlace> noteLabelPlaces(const std::vector<std::pair<double, double>> &notes,
                                             double plotLeft, double plotRight, int rows);
 
+// Each series' lowest, highest and mean value over the first `limit` ticks in `time`, from
+// the store's summary where it can.
+SpanStatistics statisticsIn(const HistoryStore &store, TimeRange time,
+                            std::size_t limit = std::numeric_limits<std::size_t>::max());
 // The values of `series` over the first `limit` ticks in `time`, from the store's summary
 // where it can.
 Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time,

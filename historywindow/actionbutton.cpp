@@ -4,10 +4,15 @@
 #include <QAction>
 #include <QPushButton>
 
-QPushButton *actionButton(QAction *action, QWidget *parent) {
+QPushButton *actionButton(QAction *action, QWidget *parent, QChar mnemonic) {
     auto *button = new QPushButton(parent);
-    const auto follow = [button, action] {
-        button->setText(action->text());
+    const auto follow = [button, action, mnemonic] {
+        QString text = action->text();
+        const qsizetype at =
+            mnemonic.isNull() ? -1 : text.indexOf(mnemonic, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            text.insert(at, QLatin1Char('&'));
+        button->setText(text);
         button->setToolTip(action->toolTip());
         button->setEnabled(action->isEnabled());
         button->setVisible(action->isVisible());

@@ -7,6 +7,7 @@
 #include "backgroundrecording.h"
 #include "historystore.h"
 #include "tickreadings.h"
+#include "workbookformat.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <optional>
 
+class EndedRecording;
 class HistoryWindow;
 class RecordingBadge;
 class RecordingOpener;
@@ -52,6 +54,11 @@ public:
     // Puts a note with `text` at `sessionMs` (now when not given) into the history and into a
     // recording; false, noting nothing, for a text that is empty once cleaned.
     bool setNote(const QString &text, std::optional<std::int64_t> sessionMs = std::nullopt);
+    // The port the panel was told to open ("COM3"), for a workbook's facts.
+    void setPort(const QString &port);
+    // "Als Arbeitsmappe speichern…" for the recording that ended into `path`: asks for the
+    // workbook's name, then reads the file and saves it.
+    void saveEndedRecording(const QString &path);
     // The panel closes: the history window goes, a recording ends.
     void shutDown();
 
@@ -78,6 +85,7 @@ private:
     void reportRecordingNotStarted(const QString &reason);
     void reportRecordingFailure(const QString &reason);
     void showMessage(const QString &name, const QString &title, const QString &text);
+    WorkbookFacts workbookFacts() const;
 
     QWidget *m_panel = nullptr;
     HistoryStore m_store;
@@ -88,7 +96,9 @@ private:
     QAction *m_noteAction = nullptr; // in the history window only
     RecordingOpener *m_opener = nullptr;
     RecordingBadge *m_badge = nullptr; // in m_window
-    QString m_endedPath;               // the recording ended last, while none runs
     std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
     bool m_shutDown = false;
+    EndedRecording *m_ended = nullptr; // in m_window
+    QString m_endedPath;               // the file of the recording that ended last, while none runs
+    QString m_port;
 };

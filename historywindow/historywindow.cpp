@@ -5,17 +5,19 @@
 #include "chartviews.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
+#include "measurementreadout.h"
 #include "savepath.h"
+#include "savingprogress.h"
+#include "timetexts.h"
+#include "workbookformat.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -26,30 +28,17 @@
 
 namespace {
 
-const QString kSaveImage = QStringLiteral("Bild speichern…");
-const QString kSaveData = QStringLiteral("Daten speichern…");
-const QString kPause = QStringLiteral("Anhalten");
-const QString kResume = QStringLiteral("Weiter");
+// The buttons' texts, each with its Alt shortcut.
+const QString kSaveImage = QStringLiteral("&Bild speichern…");
+const QString kSaveData = QStringLiteral("&Daten speichern…");
+const QString kPause = QStringLiteral("&Anhalten");
+const QString kResume = QStringLiteral("&Weiter");
 const QString kOwnSpan = QStringLiteral("Eigener Zeitraum");
-const QString kBackToNow = QStringLiteral("Zurück zu jetzt");
+const QString kBackToNow = QStringLiteral("Zurück zu &jetzt"); // Alt+J
 
-// A span in the box's words: "15 s", "7 min 30 s", "2 h 15 min", "3 Tage 4 h".
-QString spanText(std::int64_t ms) {
-    const std::int64_t s = (ms + 500) / 1000;
-    auto two = [](std::int64_t big, const char *bigUnit, std::int64_t small, const char *unit) {
-        QString t = QString::number(big) + QLatin1Char(' ') + QString::fromUtf8(bigUnit);
-        if (small)
-            t += QLatin1Char(' ') + QString::number(small) + QLatin1Char(' ') +
-                 QString::fromUtf8(unit);
-        return t;
-    };
-    if (s < 60)
-        return QString::number(s) + QStringLiteral(" s");
-    if (s < 3600)
-        return two(s / 60, "min", s % 60, "s");
-    if (s < 86'400)
-        return two(s / 3600, "h", s / 60 % 60, "min");
-    return two(s / 86'400, s / 86'400 == 1 ? "Tag" : "Tage", s / 3600 % 24, "h");
+// A dialog's title: the button's text without its shortcut's mark.
+QString titleOf(const QString &buttonText) {
+    return QString(buttonText).remove(QLatin1Char('&'));
 }
 
 // The span box as wide as the longest text it can have: "Eigener Zeitraum: …" after a zoom
@@ -59,7 +48,7 @@ void fitSpanBox(QComboBox *box) {
     for (int i = 0; i < box->count(); ++i)
         texts << box->itemText(i);
     for (std::int64_t ms : {3'599'000LL, 86'340'000LL, 888LL * 86'400'000 + 82'800'000})
-        texts << kOwnSpan + QStringLiteral(": ") + spanText(ms);
+        texts << kOwnSpan + QStringLiteral(": ") + durationText(ms);
     int widest = 0;
     for (const QString &t : std::as_const(texts))
         widest = std::max(widest, box->fontMetrics().horizontalAdvance(t));
@@ -77,7 +66,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Verlauf"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tiny13-panel-256.png")));
-    resize(720, 520); // fitted into the screen when shown
+    resize(720, 600); // fitted into the screen when shown
 
     m_chart = new HistoryChartWidget(store, this);
     m_scroll = new QScrollBar(Qt::Horizontal, this);
@@ -93,7 +82,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
         m_span->addItem(QString::fromUtf8(name), QVariant::fromValue<qlonglong>(ms));
     m_span->setCurrentIndex(1);
     fitSpanBox(m_span);
-    auto *spanLabel = new QLabel(QStringLiteral("Zeitraum:"), this);
+    auto *spanLabel = new QLabel(QStringLiteral("&Zeitraum:"), this);
     spanLabel->setBuddy(m_span);
     m_pause = new QPushButton(kPause, this);
     m_pause->setObjectName(QStringLiteral("pause"));
@@ -113,6 +102,11 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     auto *layout = m_layout = new QVBoxLayout(this);
     m_views = new ChartViews(m_chart, this);
     layout->addWidget(m_views, 1);
+    // What the cursors read, under them; there only while cursors are set. Tab goes there from
+    // the chart.
+    auto *readout = new MeasurementReadout(m_chart, this);
+    layout->addWidget(readout);
+    setTabOrder(m_chart, readout);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
 
@@ -189,7 +183,8 @@ void HistoryWindow::updateSpanBox() {
         m_span->setCurrentIndex(known);
         return;
     }
-    const QString text = kOwnSpan + QStringLiteral(": ") + spanText(m_chart->view().shownSpanMs());
+    const QString text =
+        kOwnSpan + QStringLiteral(": ") + durationText(m_chart->view().shownSpanMs());
     if (own >= 0) {
         m_span->setItemText(own, text);
         m_span->setCurrentIndex(own);
@@ -260,45 +255,27 @@ void HistoryWindow::updateScrollBar() {
         m_chart->view().following() ? latest : int(m_chart->view().visibleRange().toMs / 1000));
 }
 
-bool HistoryWindow::saveData(const QString &path, QString *error) {
-    const auto refuse = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+bool HistoryWindow::saveData(const QString &path, QString *error, SaveKind kind) {
     // Saving renames a new file over the name: the recording would lose its file.
-    if (m_isRecordingFile && m_isRecordingFile(path))
-        return refuse(QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
-                                     "einen anderen Namen wählen."));
-    HistorySaving saving(m_store, path);
-    QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
-                             QStringLiteral("Abbrechen"), 0, 1000, this);
-    progress.setObjectName(QStringLiteral("savingData"));
-    progress.setWindowTitle(kSaveData);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setValue(0);
-    QEventLoop loop;
-    bool saved = false;
-    QString why;
-    connect(&saving, &HistorySaving::progressed, &progress,
-            [&progress](std::size_t done, std::size_t total) {
-                progress.setValue(total ? int(done * 1000 / total) : 1000);
-            });
-    connect(&progress, &QProgressDialog::canceled, &saving, &HistorySaving::cancel);
-    connect(&saving, &HistorySaving::finished, &loop, [&](bool ok, const QString &error) {
-        saved = ok;
-        why = error;
-        loop.quit();
-    });
-    saving.start();
+    if (m_isRecordingFile && m_isRecordingFile(path)) {
+        if (error)
+            *error = QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                    "einen anderen Namen wählen.");
+        return false;
+    }
+    HistorySaving saving(
+        m_store, path, nullptr,
+        kind == SaveKind::Workbook
+            ? WorkbookFormat::maker(m_workbookFacts ? m_workbookFacts() : WorkbookFacts{})
+            : HistorySaving::FormatMaker());
+    if (m_secondsOrigin)
+        saving.setOriginMs(*m_secondsOrigin);
     // The panel goes on ticking meanwhile.
-    loop.exec();
-    if (!saved)
-        return refuse(why);
-    return true;
+    return SavingProgress(this, titleOf(kSaveData)).save(saving, error);
+}
+
+void HistoryWindow::setWorkbookFacts(std::function<WorkbookFacts()> facts) {
+    m_workbookFacts = std::move(facts);
 }
 
 void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile) {
@@ -307,24 +284,31 @@ void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> i
 
 void HistoryWindow::askAndSaveImage() {
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveImage, suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
+        this, titleOf(kSaveImage),
+        suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
     if (!path.isEmpty() && !m_views->picture().save(path, &error))
-        QMessageBox::warning(this, kSaveImage,
+        QMessageBox::warning(this, titleOf(kSaveImage),
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));
 }
 
 void HistoryWindow::askAndSaveData() {
+    QString filter = kCsvFilter;
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveData,
-        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
-        QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
+        this, titleOf(kSaveData),
+        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")), saveFilters(),
+        &filter);
+    if (!path.isEmpty())
+        saveAndSay(saveChoice(path, filter), titleOf(kSaveData));
+}
+
+void HistoryWindow::saveAndSay(const SaveChoice &choice, const QString &title) {
     QString error;
     // Cancelled: no reason, no message.
-    if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
-        QMessageBox::warning(this, kSaveData,
+    if (!saveData(choice.path, &error, choice.kind) && !error.isEmpty())
+        QMessageBox::warning(this, title,
                              QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), error));
+                                 .arg(QDir::toNativeSeparators(choice.path), error));
 }

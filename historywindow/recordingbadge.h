@@ -3,8 +3,7 @@
 
 // The running recording as the history window shows it: a red mark, the file's name and
 // folder, and the rows on the disk so far; and in the window's title, so that it shows from
-// across a room of PCs which one records, and into which file. Once it has ended: its file and
-// rows, and a button that opens its folder.
+// across a room of PCs which one records, and into which file.
 
 #include <QString>
 #include <QWidget>
@@ -12,7 +11,6 @@
 #include <cstdint>
 
 class QLabel;
-class QPushButton;
 
 class RecordingBadge : public QWidget {
     Q_OBJECT
@@ -22,20 +20,12 @@ public:
     // A recording into `path` runs with `rows` written, or its file waits for the disk to open;
     // an empty path: none runs (hidden).
     void showRecording(const QString &path, std::int64_t rows, bool waitsForDisk = false);
-    // The recording into `path` has ended with `rows` on the disk.
-    void showEnded(const QString &path, std::int64_t rows);
     QString text() const;
-    // The folder "Ordner öffnen" opens: the ended recording's; empty while none is shown.
-    QString folder() const;
 
     // The history window's title while a recording into `path` runs (none: empty `path`).
     static QString windowTitle(const QString &path);
 
 private:
-    void openFolder();
-
     QLabel *m_mark = nullptr;
     QLabel *m_text = nullptr;
-    QPushButton *m_openFolder = nullptr;
-    QString m_folder;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "recordingopener.h"
 
-#include "recordingreader.h"
+#include "recordingreading.h"
 #include "recordingwindow.h"
 
 #include <QAction>
@@ -15,14 +15,13 @@
 #include <QTimer>
 
 #include <chrono>
-#include <mutex>
-#include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
 
 const QString kOpenText = QStringLiteral("Aufzeichnung öffnen…");
+const QString kOpenButton = QStringLiteral("Aufzeichnung ö&ffnen…"); // Alt+F
 const QString kTitle = QStringLiteral("Aufzeichnung öffnen");
 const QString kCompareText = QStringLiteral("Vergleichen mit…");
 const QString kFilter = QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)");
@@ -31,15 +30,11 @@ constexpr std::chrono::milliseconds kProgressEvery = 100ms;
 
 } // namespace
 
-// One read, shared by the worker and the opener: the worker hands its result over only while
-// the opener still waits for it.
+// One read and what shows it.
 struct RecordingOpener::Read {
-    QString path;
+    explicit Read(const QString &path) : reading(path) {}
+    RecordingReading reading;
     QPointer<QWidget> over;
-    RecordingReadControl control;
-    std::mutex mutex;
-    RecordingOpener *opener = nullptr;  // null once the opener no longer waits; under `mutex`
-    RecordingFile file;                 // the worker's result, under `mutex`
     QPointer<QProgressDialog> progress; // gone with `over`, should that close first
     Done done;                          // with the file read without error
 };
@@ -58,7 +53,7 @@ RecordingOpener::~RecordingOpener() {
 }
 
 void RecordingOpener::attachTo(HistoryWindow *window) {
-    auto *button = new QPushButton(kOpenText, window);
+    auto *button = new QPushButton(kOpenButton, window);
     button->setObjectName(QStringLiteral("openRecording"));
     auto *action = new QAction(kOpenText, window);
     action->setShortcut(QKeySequence::Open);
@@ -92,7 +87,7 @@ void RecordingOpener::compare(RecordingWindow *window, const QString &path) {
 }
 
 void RecordingOpener::attachComparison(RecordingWindow *window) {
-    auto *button = new QPushButton(kCompareText, window);
+    auto *button = new QPushButton(QStringLiteral("Vergleichen &mit…"), window); // Alt+M
     button->setObjectName(QStringLiteral("compareRecording"));
     button->setToolTip(QStringLiteral("Legt eine zweite Aufzeichnung über diese, an den "
                                       "Anfängen ausgerichtet"));
@@ -105,10 +100,8 @@ void RecordingOpener::attachComparison(RecordingWindow *window) {
 }
 
 void RecordingOpener::read(const QString &path, QWidget *over, Done done) {
-    auto read = std::make_shared<Read>();
-    read->path = path;
+    auto read = std::make_shared<Read>(path);
     read->over = over;
-    read->opener = this;
     read->done = std::move(done);
     // A large file takes seconds, a stalled disk for ever: the window thread never waits.
     read->progress = new QProgressDialog(QStringLiteral("Die Aufzeichnung wird gelesen…"),
@@ -123,33 +116,25 @@ void RecordingOpener::read(const QString &path, QWidget *over, Done done) {
     connect(read->progress, &QProgressDialog::canceled, this, [this, read] { drop(read); });
     auto *ticker = new QTimer(read->progress);
     connect(ticker, &QTimer::timeout, read->progress, [read] {
-        const qint64 total = read->control.bytesTotal;
-        if (total > 0 && read->progress)
-            read->progress->setValue(int(read->control.bytesRead * 1000 / total));
+        if (read->progress)
+            read->progress->setValue(int(read->reading.progress() * 1000));
     });
     // Not before: QProgressDialog would show itself early on its own estimate of the time left.
     QTimer::singleShot(kProgressAfter, ticker, [ticker] { ticker->start(kProgressEvery); });
     m_reads << read;
-    std::thread([read] {
-        RecordingFile file =
-            readRecordingFile(read->path, QTimeZone::systemTimeZone(), read->control);
-        const std::lock_guard lock(read->mutex);
-        if (!read->opener)
-            return;
-        read->file = std::move(file);
-        QMetaObject::invokeMethod(
-            read->opener, [opener = read->opener, read] { opener->finish(read); },
-            Qt::QueuedConnection);
-    }).detach();
+    // Queued: the read's end drops it, which is not to happen within its own signal.
+    connect(
+        &read->reading, &RecordingReading::finished, this,
+        [this, weak = std::weak_ptr(read)] {
+            if (const std::shared_ptr<Read> read = weak.lock())
+                finish(read);
+        },
+        Qt::QueuedConnection);
+    read->reading.start();
 }
 
 void RecordingOpener::drop(const std::shared_ptr<Read> &read) {
-    {
-        const std::lock_guard lock(read->mutex);
-        read->opener = nullptr;
-    }
-    // What the worker still reads is dropped when it gets there (a stalled disk: later).
-    read->control.cancel = true;
+    read->reading.cancel();
     m_reads.removeAll(read);
     if (read->progress) {
         read->progress->hide();
@@ -158,13 +143,7 @@ void RecordingOpener::drop(const std::shared_ptr<Read> &read) {
 }
 
 void RecordingOpener::finish(const std::shared_ptr<Read> &read) {
-    RecordingFile file;
-    {
-        const std::lock_guard lock(read->mutex);
-        if (!read->opener)
-            return;
-        file = std::move(read->file);
-    }
+    RecordingFile file = read->reading.take();
     const QPointer<QWidget> over = read->over;
     drop(read);
     if (file.cancelled)
@@ -178,7 +157,7 @@ void RecordingOpener::finish(const std::shared_ptr<Read> &read) {
         emit refused(file.error);
         return;
     }
-    read->done(read->path, std::move(file));
+    read->done(read->reading.path(), std::move(file));
 }
 
 void RecordingOpener::askAndOpen(QWidget *over) {

@@ -2,7 +2,8 @@
 #pragma once
 
 // A recording opened again: its file read into a history of its own, shown read-only in a
-// history window of its own, with the lanes, hover values, zoom and picture of the live one.
+// history window of its own, with the lanes, hover values, zoom and picture of the live one,
+// and "Als Arbeitsmappe speichern…" beside "Daten speichern…".
 
 #include "historywindow.h"
 #include "recordingreader.h"
@@ -37,6 +38,8 @@ public:
     QString comparedPath() const { return m_comparedPath; }
 
 private:
+    void askAndSaveWorkbook();
+
     QString m_path;
     QString m_comparedPath;
     QLabel *m_comparedAbout = nullptr;

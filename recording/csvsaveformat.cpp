@@ -3,8 +3,8 @@
 
 #include "historycsv.h"
 
-CsvSaveFormat::CsvSaveFormat(const SaveSession &session)
-    : m_rows(session.originMs), m_notes(session.notes), m_rowsLeft(session.rows) {}
+CsvSaveFormat::CsvSaveFormat(std::int64_t originMs, std::size_t ticks)
+    : m_rows(originMs), m_rowsLeft(ticks) {}
 
 QByteArray CsvSaveFormat::begin() {
     return historycsv::fileStart();
@@ -12,11 +12,8 @@ QByteArray CsvSaveFormat::begin() {
 
 void CsvSaveFormat::appendRows(const HistoryTick *ticks, std::size_t count, QByteArray &out) {
     for (std::size_t i = 0; i < count; ++i) {
-        QString note = m_notes.take(ticks[i].sessionMs);
         // A note after the last tick (set just before the save) goes with the last row.
-        if (m_rowsLeft > 0 && --m_rowsLeft == 0 && m_notes.pending())
-            note = note.isEmpty() ? m_notes.takeAll()
-                                  : NoteList::cleaned(note + RowNotes::kJoin + m_notes.takeAll());
-        m_rows.append(ticks[i], out, note);
+        const bool last = m_rowsLeft > 0 && --m_rowsLeft == 0;
+        m_rows.append(ticks[i], out, m_notes.takeForSaved(ticks[i].sessionMs, last));
     }
 }

@@ -10,11 +10,13 @@
 
 class CsvSaveFormat : public SaveFormat {
 public:
-    explicit CsvSaveFormat(const SaveSession &session);
+    // `ticks`: the rows that will come, the last of which takes a note set after its tick.
+    CsvSaveFormat(std::int64_t originMs, std::size_t ticks);
 
     QByteArray begin() override;
     void appendRows(const HistoryTick *ticks, std::size_t count, QByteArray &out) override;
-    QByteArray end() override { return {}; }
+    void takeNotes(std::vector<Note> notes) override { m_notes = RowNotes(notes); }
+    QByteArray end(const Progress &) override { return {}; }
 
 private:
     CsvRowFormat m_rows;

@@ -27,3 +27,10 @@ QString RowNotes::takeAll() {
     // Within the length of a note, so the row stays a line of a recording.
     return NoteList::cleaned(texts.join(kJoin));
 }
+
+QString RowNotes::takeForSaved(std::int64_t sessionMs, bool lastRow) {
+    const QString note = take(sessionMs);
+    if (!lastRow || !pending())
+        return note;
+    return note.isEmpty() ? takeAll() : NoteList::cleaned(note + kJoin + takeAll());
+}

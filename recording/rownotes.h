@@ -27,6 +27,8 @@ public:
     // Every note not taken yet, in one text (for the last row of a saved session: a note set
     // after its last tick is not left out). Empty when none is left.
     QString takeAll();
+    // A saved session's row: take(), and for its last row every note left too.
+    QString takeForSaved(std::int64_t sessionMs, bool lastRow);
     bool pending() const { return !m_notes.empty(); }
 
     // Between two notes in one text.

@@ -1,25 +1,34 @@
 // SPDX-License-Identifier: MIT
 // The history window as a plotter, in real windows under Xvfb: the PWM line's own pixels where
-// ADC3 lies under it, the band after the board stops answering, the pause holding the picture
-// while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
-// and End moving the chart wherever the focus was, and the window within the screen.
+// ADC3 lies under it, the band after the board stops answering, the hatched one where no tick
+// was taken in a recording opened again, the pause holding the picture while ticks go on
+// (however often it is drawn again), "jetzt" inside the plot on the screen, a saved picture's
+// size and title line, the span box after a zoom, Home and End moving the chart wherever the
+// focus was, and the window within the screen.
 #include "characteristicplot.h"
 #include "characteristicwidget.h"
 #include "chartlegend.h"
 #include "chartpicture.h"
+#include "chartpixels.h"
 #include "chartprobe.h"
 #include "chartstyle.h"
 #include "chartviews.h"
 #include "displaysettings.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
+#include "historycsv.h"
 #include "historywindow.h"
 #include "panelonsim.h"
+#include "recordingreader.h"
+#include "recordingwindow.h"
+#include "xinput.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -32,17 +41,20 @@
 #include <functional>
 #include <memory>
 
+using xinput::clickAt;
+using xinput::xdotool;
+
 namespace {
 
 const QStringList kModelBoard{"--seed", "7"};
 constexpr std::int64_t kTickMs = 1100;
 
 // `count` ticks 1100 ms apart from `wallMs`, each answered with these counts unless `silent`
-// says it was not.
+// says it was not; the first `afterMs` after the store's last.
 void fill(
     HistoryStore &store, int count, int adc2, int adc3, int freq, int pwm,
-    std::function<bool(int)> silent = [](int) { return false; }) {
-    const std::int64_t start = store.empty() ? 0 : store.ticks().back().sessionMs + kTickMs;
+    std::function<bool(int)> silent = [](int) { return false; }, std::int64_t afterMs = kTickMs) {
+    const std::int64_t start = store.empty() ? 0 : store.ticks().back().sessionMs + afterMs;
     const std::int64_t wall = QDateTime(QDate(2026, 12, 22), QTime(9, 0)).toMSecsSinceEpoch();
     for (int i = 0; i < count; ++i) {
         TickReadings r;
@@ -92,6 +104,88 @@ int pixelsOf(const QImage &image, QRectF area, const QColor &colour) {
         for (int y = int(area.top()) + 1; y < int(area.bottom()); ++y)
             n += image.pixelColor(x, y) == colour;
     return n;
+}
+
+// Pixels of text in `area` of `image`: dark and grey, as the palette's text on its base (the
+// grid is lighter, the lines are coloured).
+int inkOf(const QImage &image, QRectF area) {
+    int n = 0;
+    for (int x = std::max(0, int(area.left())); x < std::min(image.width(), int(area.right())); ++x)
+        for (int y = std::max(0, int(area.top())); y < std::min(image.height(), int(area.bottom()));
+             ++y) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.lightness() < 110 && c.hslSaturation() < 60;
+        }
+    return n;
+}
+
+// The window resized by `dw` and back, as a user drags its edge: the chart is drawn again at
+// its own size.
+bool resizeAndBack(QWidget &window, int dw) {
+    const QSize size = window.size();
+    window.resize(size + QSize(dw, 0));
+    if (!QTest::qWaitFor([&] { return window.size() == size + QSize(dw, 0); }, 5000))
+        return false;
+    window.resize(size);
+    return QTest::qWaitFor([&] { return window.size() == size; }, 5000);
+}
+
+// Where `image` in `area` is nearer `ink` than `ground`, cut to where it is: a text's shape.
+QImage shapeOf(const QImage &image, QRect area, const QColor &ink, const QColor &ground) {
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    QRect inked;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (distance(c, ink) < distance(c, ground))
+                inked |= QRect(x, y, 1, 1);
+        }
+    QImage shape(inked.size(), QImage::Format_Mono);
+    for (int y = 0; y < inked.height(); ++y)
+        for (int x = 0; x < inked.width(); ++x) {
+            const QColor c = image.pixelColor(inked.left() + x, inked.top() + y);
+            shape.setPixel(x, y, distance(c, ink) < distance(c, ground));
+        }
+    return shape;
+}
+
+// `text` as the chart writes a label: in its font and text colour on the bands' shade.
+QImage labelShape(const HistoryChartWidget *chart, const QString &text) {
+    const ChartStyle style(chart->palette());
+    const QFontMetrics fm(chart->font());
+    QImage image(fm.horizontalAdvance(text) + 8, fm.height() + 4, QImage::Format_RGB32);
+    image.fill(style.gap);
+    QPainter p(&image);
+    p.setFont(chart->font());
+    p.setPen(style.text);
+    p.drawText(QPointF(4, 2 + fm.ascent()), text);
+    p.end();
+    return shapeOf(image, image.rect(), style.text, style.gap);
+}
+
+// How much of two shapes agree, laid on each other at their best within a pixel (a text drawn
+// at a fraction of a pixel): 1 for the same, less the more pixels differ.
+double likeness(const QImage &a, const QImage &b) {
+    if (a.isNull() || b.isNull() || std::abs(a.width() - b.width()) > 2 ||
+        std::abs(a.height() - b.height()) > 2)
+        return 0;
+    const int w = std::max(a.width(), b.width()), h = std::max(a.height(), b.height());
+    const auto at = [](const QImage &i, int x, int y) {
+        return x >= 0 && y >= 0 && x < i.width() && y < i.height() && i.pixelIndex(x, y);
+    };
+    double best = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int differ = 0;
+            for (int y = -1; y <= h; ++y)
+                for (int x = -1; x <= w; ++x)
+                    differ += at(a, x, y) != at(b, x + dx, y + dy);
+            best = std::max(best, 1 - double(differ) / (w * h));
+        }
+    return best;
 }
 
 // Columns of `area` with at least one pixel of `colour`.
@@ -191,16 +285,6 @@ std::vector<int> labelRuns(const QImage &image, QRectF lane, double labelHeight,
     return runs;
 }
 
-// Runs xdotool with `args` on the test's display: input as the window system delivers it.
-bool xdotool(const QStringList &args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint at = widget->mapToGlobal(local);
-    return xdotool(
-        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 } // namespace
 
 class TestHistoryChart : public QObject {
@@ -217,7 +301,11 @@ private slots:
     void pwmLineSeenOverAdc3();
     void bandAfterTheBoardStops();
     void lanesKeepTheirRangeThroughASilence();
+    void missedTicksShadedInTheReplay();
     void pauseHoldsThePicture();
+    void pauseHoldsItsTicksAtEveryDrawing();
+    void nowLabelStaysInThePlot_data();
+    void nowLabelStaysInThePlot();
     void savedPictureHasItsSizeAndTitle();
     void mouseMovesOnlyItsMarker();
     void wholeSessionDrawsTicksThatShow();
@@ -309,6 +397,89 @@ void TestHistoryChart::lanesKeepTheirRangeThroughASilence() {
              qPrintable(QStringLiteral("%1 to %2").arg(freq.low).arg(freq.high)));
 }
 
+void TestHistoryChart::missedTicksShadedInTheReplay() {
+    // A recording: 20 answers, 20 ticks without one, 35 s in which the window stood still, 25
+    // answers; written as the panel writes it, opened again as the user opens it.
+    HistoryStore recorded;
+    fill(recorded, 20, 200, 513, 1000, 128);
+    fill(recorded, 20, 0, 0, 0, 128, [](int) { return true; });
+    const std::int64_t lastSilent = recorded.ticks().back().sessionMs;
+    fill(
+        recorded, 25, 200, 513, 1000, 128, [](int) { return false; }, 35'000);
+    const std::int64_t firstAfter = recorded.ticks()[40].sessionMs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eingefroren.csv"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray bytes = historycsv::fileStart();
+        for (const HistoryTick &t : recorded.ticks())
+            bytes += historycsv::row(t, 0);
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    RecordingFile read = readRecordingFile(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    RecordingWindow window(path, std::move(read));
+    HistoryChartWidget *chart = window.chart();
+    const ChartProbe *probe = ChartProbe::addTo(chart);
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = chart->grab().toImage();
+    const ChartScale scale(chart->view().visibleRange(), {}, probe->plot());
+    QVERIFY2(scale.x(0) >= probe->plot().left() - 1, "the whole recording in view");
+
+    // Each stretch a lane's middle strip, a pixel in from its ends: no answer shaded whole, the
+    // missed ticks hatched, no line across either.
+    const ChartStyle style(chart->palette());
+    const QColor base = chart->palette().color(QPalette::Base);
+    const double period = scale.x(kTickMs) - scale.x(0);
+    const double silentFrom = scale.x(20 * kTickMs) + 2, silentTo = scale.x(lastSilent) - 2;
+    const double missedFrom = scale.x(lastSilent) + 2, missedTo = scale.x(firstAfter) - 2;
+    QVERIFY2(missedTo - missedFrom > 25 * period,
+             qPrintable(QStringLiteral("%1 to %2").arg(missedFrom).arg(missedTo)));
+    for (int lane = 0; lane < 3; ++lane) {
+        const QRectF r = probe->lane(lane);
+        const QRectF silent(QPointF(silentFrom, r.center().y() - 5),
+                            QPointF(silentTo, r.center().y() + 5));
+        const QRectF missed(QPointF(missedFrom, r.top() + 6), QPointF(missedTo, r.bottom() - 6));
+        const double area = missed.width() * missed.height();
+        const int hatched = pixelsOf(image, missed, style.gap);
+        const int clear = pixelsOf(image, missed, base);
+        QVERIFY2(pixelsOf(image, silent, style.gap) > silent.width() * silent.height() * 0.8,
+                 qPrintable(QStringLiteral("lane %1: no answer not shaded").arg(lane)));
+        QVERIFY2(hatched > area * 0.05 && hatched < area * 0.5 && clear > area * 0.4,
+                 qPrintable(QStringLiteral("lane %1: %2 hatched, %3 clear of %4 pixels")
+                                .arg(lane)
+                                .arg(hatched)
+                                .arg(clear)
+                                .arg(area)));
+        QCOMPARE(colouredColumns(image, missed), 0);
+    }
+
+    // Over each stretch its label, and not the other's.
+    const QFontMetrics fm(chart->font());
+    const auto labelAt = [&](double from, double to) {
+        const int width = fm.horizontalAdvance(QStringLiteral("keine Antwort")) +
+                          fm.horizontalAdvance(QStringLiteral("keine Messung"));
+        const QRect area(int((from + to - width) / 2), int(probe->plot().top()) + 1, width,
+                         fm.height());
+        return shapeOf(image, area, style.text, style.gap);
+    };
+    const QImage messung = labelShape(chart, QStringLiteral("keine Messung"));
+    const QImage antwort = labelShape(chart, QStringLiteral("keine Antwort"));
+    const QImage overMissed = labelAt(missedFrom - 2, missedTo + 2);
+    const QImage overSilent = labelAt(silentFrom - 2, silentTo + 2);
+    QVERIFY2(likeness(overMissed, messung) > 0.8 && likeness(overMissed, antwort) < 0.5,
+             qPrintable(QStringLiteral("%1 like \"keine Messung\", %2 like \"keine Antwort\"")
+                            .arg(likeness(overMissed, messung))
+                            .arg(likeness(overMissed, antwort))));
+    QVERIFY2(likeness(overSilent, antwort) > 0.8 && likeness(overSilent, messung) < 0.5,
+             qPrintable(QStringLiteral("%1 like \"keine Antwort\", %2 like \"keine Messung\"")
+                            .arg(likeness(overSilent, antwort))
+                            .arg(likeness(overSilent, messung))));
+}
+
 void TestHistoryChart::pauseHoldsThePicture() {
     QTemporaryDir dir;
     PanelOnSim panel(kModelBoard);
@@ -320,24 +491,120 @@ void TestHistoryChart::pauseHoldsThePicture() {
 
     auto *pause = window->findChild<QPushButton *>(QStringLiteral("pause"));
     QVERIFY(pause);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Weiter"));
+    QCOMPARE(pause->text(), QStringLiteral("&Weiter"));
     QTest::qWait(50);
     const QImage held = window->chart()->grab().toImage();
+    const QImage heldPicture = ChartPicture(*window->chart()).image();
     const std::size_t atPause = history->store().size();
     // Ticks, the history and the recording go on.
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= atPause + 2; }, 10000));
     QVERIFY(history->recording());
     QTest::qWait(50);
     QCOMPARE(window->chart()->grab().toImage(), held);
+    // Drawn again, and as a picture, it still ends at the pause.
+    QVERIFY(resizeAndBack(*window, 50));
+    QVERIFY2(window->chart()->grab().toImage() == held,
+             "the paused chart, drawn again, shows ticks after the pause");
+    QVERIFY2(ChartPicture(*window->chart()).image() == heldPicture,
+             "the paused chart's picture shows ticks after the pause");
 
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QVERIFY(window->chart()->view().following());
     QCOMPARE(window->chart()->view().sessionRange().toMs,
              history->store().ticks().back().sessionMs);
     QVERIFY(window->chart()->grab().toImage() != held);
+}
+
+void TestHistoryChart::pauseHoldsItsTicksAtEveryDrawing() {
+    // 30 ticks at 1 V, paused; then ticks at 4.9 V. Whatever draws the chart again (a resize, a
+    // zoom, a picture), and at every look, it shows none of those that came after the pause.
+    StoreWindow shown(30);
+    QVERIFY(shown.show());
+    HistoryWindow &window = *shown.window;
+    HistoryChartWidget *chart = shown.chart();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+    QVERIFY(chart->view().paused());
+    const QImage held = chart->grab().toImage();
+    const QRectF screenLane = shown.probe->lane(0);
+    const QImage heldPicture = ChartPicture(*chart).image();
+    const QRectF pictureLane = shown.probe->laneOnDevice(0);
+    // The ADC2 line's pixels in the upper half of its lane, where only a tick of the pause's
+    // 4.9 V goes; on the screen and in a picture (in its own colours).
+    const auto high = [&](const QImage &image, bool picture) {
+        QRectF lane = picture ? pictureLane : screenLane;
+        lane.setBottom(lane.center().y());
+        const ChartStyle style = picture ? ChartStyle::forPrint(1) : ChartStyle(chart->palette());
+        return pixelsOf(image, lane, style.lineColour(Series::Adc2));
+    };
+    QCOMPARE(high(held, false), 0);
+    QCOMPARE(high(heldPicture, true), 0);
+
+    for (int look = 1; look <= 2; ++look) {
+        fill(shown.store, 30, 1000, 513, 1000, 128);
+        chart->showNewTicks(); // as the history does for each tick stored
+        const int draws = shown.probe->draws();
+        QVERIFY(resizeAndBack(window, 40 * look));
+        const QImage screen = chart->grab().toImage();
+        QVERIFY2(shown.probe->draws() > draws, "the resize did not draw the chart again");
+        const QString leak = QStringLiteral("look %1: the paused chart drew ticks that came after "
+                                            "the pause (the pause leaks) ")
+                                 .arg(look);
+        QVERIFY2(screen == held, qPrintable(leak + QStringLiteral("on the screen")));
+        QVERIFY2(ChartPicture(*chart).image() == heldPicture,
+                 qPrintable(leak + QStringLiteral("in a picture")));
+        // Zoomed out while paused: more of the session, still none of the newer ticks.
+        QVERIFY(chart->view().navigate(Qt::Key_Minus));
+        QVERIFY2(high(chart->grab().toImage(), false) == 0,
+                 qPrintable(leak + QStringLiteral("zoomed out, on the screen")));
+        QVERIFY2(high(ChartPicture(*chart).image(), true) == 0,
+                 qPrintable(leak + QStringLiteral("zoomed out, in a picture")));
+        QVERIFY(chart->view().navigate(Qt::Key_Plus));
+    }
+    // Resumed: the newer ticks show, on the screen and in a picture.
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+    QVERIFY(!chart->view().paused());
+    QVERIFY(high(chart->grab().toImage(), false) > 0);
+    QVERIFY(high(ChartPicture(*chart).image(), true) > 0);
+}
+
+void TestHistoryChart::nowLabelStaysInThePlot_data() {
+    // Ticks in the store, 1100 ms apart, on the 2 minutes shown: where the newest one is.
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("at the right edge") << 200;
+    QTest::newRow("a few pixels before it") << 109;
+    QTest::newRow("in the middle") << 55;
+}
+
+void TestHistoryChart::nowLabelStaysInThePlot() {
+    QFETCH(int, ticks);
+    StoreWindow shown(ticks);
+    QVERIFY(shown.show());
+    HistoryChartWidget *chart = shown.chart();
+    const QImage screen = chart->grab().toImage();
+    const QRectF plot = shown.probe->plot();
+    const double x =
+        ChartScale(chart->view().visibleRange(), {}, plot).x(chart->view().sessionRange().toMs);
+    QVERIFY2(x >= plot.left() && x <= plot.right(), qPrintable(QString::number(x)));
+    const double w = chart->fontMetrics().horizontalAdvance(QStringLiteral("jetzt"));
+    const double h = chart->fontMetrics().height();
+    // Where "jetzt" may go: beside its line, inside the plot; and the margin right of the plot,
+    // where the PWM scale is, which it must leave alone. Its own line is not counted.
+    const QRectF beside(std::max(plot.left(), x - w - 8), plot.top(), 2 * w + 16, h);
+    const QRectF line(x - 1.5, plot.top(), 3, h);
+    const QRectF margin(plot.right() + 2, plot.top(), chart->width() - plot.right() - 2, h);
+    const int label = inkOf(screen, beside) - inkOf(screen, line);
+    QVERIFY2(
+        label > 10,
+        qPrintable(
+            QStringLiteral("no \"jetzt\" beside the line at %1 (%2 pixels)").arg(x).arg(label)));
+    const int out = inkOf(screen, margin);
+    QVERIFY2(out == 0, qPrintable(QStringLiteral("\"jetzt\" written past the plot's right edge at "
+                                                 "%1, over the PWM scale (%2 pixels there)")
+                                      .arg(plot.right())
+                                      .arg(out)));
 }
 
 void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
@@ -414,8 +681,9 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
         ->setCurrentIndex(5); // "Ganze Sitzung"
     QVERIFY(shown.show());
     HistoryChartWidget *chart = shown.chart();
-    auto rendersAfter = [&](int adc2, bool silent) {
-        fill(shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; });
+    auto rendersAfter = [&](int adc2, bool silent, std::int64_t afterMs = kTickMs) {
+        fill(
+            shown.store, 1, adc2, 513, 1000, 128, [silent](int) { return silent; }, afterMs);
         chart->showNewTicks();
         chart->repaint();
         return shown.probe->draws();
@@ -434,6 +702,9 @@ void TestHistoryChart::wholeSessionDrawsTicksThatShow() {
     for (int i = 0; i < 200 && renders == before + 3; ++i)
         renders = rendersAfter(900, false);
     QCOMPARE(renders, before + 4);
+    // A tick missed (a 40th of a pixel): its band shows at once.
+    QCOMPARE(rendersAfter(900, false, 3 * kTickMs), before + 5);
+    QCOMPARE(rendersAfter(900, false), before + 5);
 }
 
 void TestHistoryChart::spanBoxSaysWhatIsShown() {

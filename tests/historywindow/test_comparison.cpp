@@ -110,7 +110,7 @@ void TestComparison::twoGroupsInOneChart() {
     const ChartProbe *probe = ChartProbe::addTo(replay->chart());
     auto *button = replay->findChild<QPushButton *>(QStringLiteral("compareRecording"));
     QVERIFY(button && button->isVisible());
-    QCOMPARE(button->text(), QStringLiteral("Vergleichen mit…"));
+    QCOMPARE(button->text(), QStringLiteral("Vergleichen &mit…")); // Alt+M
     // Only a replay has it.
     QVERIFY(!history->window()->findChild<QPushButton *>(QStringLiteral("compareRecording")));
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The history in the whole panel, in-process against tiny13-sim's model board: the shortcut
 // and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
-// in both, a recording whose folder vanishes, and closing.
+// in both, a recording whose folder vanishes, the time constant of the simulator's RC filter
+// as set by --rc-tau, and closing; and the span box's own text of a span zoomed into, on a
+// store of its own.
 #include "chartcolumns.h"
+#include "chartframe.h"
 #include "chartpicture.h"
 #include "chartpixels.h"
 #include "chartprobe.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -122,7 +126,10 @@ private slots:
     void threeLanesShowLines();
     void recordingEqualsTheReadouts();
     void recordingIntoVanishingFolderStops();
+    void timeConstantOfTheSimulator();
     void closing();
+    void spanBoxNamesTheSpan_data();
+    void spanBoxNamesTheSpan();
 
 private:
     QString m_artifacts;
@@ -316,6 +323,39 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     QVERIFY(!QFile::exists(folder));
 }
 
+void TestHistoryWindow::timeConstantOfTheSimulator() {
+    // tiny13-sim's RC filter at 3 s; the PWM stepped to its end after a few ticks.
+    PanelOnSim panel({"--seed", "7", "--rc-tau", "3"});
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    panel.pressOpenCom();
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 3; }, 10000));
+    panel.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel.form));
+    panel.pwm()->setFocus();
+    QTest::keyClick(panel.pwm(), Qt::Key_End); // 248
+    const std::size_t atStep = history->store().size();
+    // Five time constants and more after it.
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= atStep + 16; }, 30000));
+    history->openHistory();
+    HistoryWindow *window = history->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    HistoryChartWidget *chart = window->chart();
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+
+    // Measured at the step, in the view.
+    const std::int64_t stepMs = history->store().ticks()[atStep].sessionMs;
+    const ChartScale time(chart->view().visibleRange(), {},
+                          ChartFrame::plotIn(chart->size(), chart->fontMetrics()));
+    chart->measureTimeConstant(time.x(stepMs));
+    QVERIFY(chart->timeConstant());
+    const auto &tc = chart->timeConstant()->timeConstant;
+    QVERIFY2(tc, qPrintable(chart->timeConstant()->reason));
+    QVERIFY2(std::abs(tc->tauSeconds - 3) <= 0.3, qPrintable(QString::number(tc->tauSeconds)));
+    QCOMPARE(tc->pwmTo, 248);
+    QVERIFY(std::abs(tc->endVolts - 248 / 255.0 * 5) < 0.05);
+}
+
 void TestHistoryWindow::closing() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.csv"));
@@ -348,6 +388,45 @@ void TestHistoryWindow::closing() {
     const std::size_t rows = std::size_t(csvRows(path).size());
     QTest::qWait(1500);
     QCOMPARE(std::size_t(csvRows(path).size()), rows);
+}
+
+void TestHistoryWindow::spanBoxNamesTheSpan_data() {
+    // The span zoomed into (half the whole session's) in seconds, and what the box calls it.
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    const qint64 h = 3600;
+    QTest::newRow("days and hours") << 76 * h << QStringLiteral("3 Tage 4 h");
+    QTest::newRow("one day") << 24 * h << QStringLiteral("1 Tag");
+    QTest::newRow("one day and 23 hours") << 47 * h << QStringLiteral("1 Tag 23 h");
+    QTest::newRow("two days") << 48 * h << QStringLiteral("2 Tage");
+    QTest::newRow("ten days and an hour") << 241 * h << QStringLiteral("10 Tage 1 h");
+    QTest::newRow("hours and minutes") << 23 * h + 59 * 60 << QStringLiteral("23 h 59 min");
+    QTest::newRow("minutes and seconds") << h - 1 << QStringLiteral("59 min 59 s");
+}
+
+void TestHistoryWindow::spanBoxNamesTheSpan() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    // Two ticks twice the span apart; the whole session, then one step of zoom: half of it.
+    HistoryStore store;
+    TickReadings r;
+    r.adc2 = r.adc3 = r.freq = 100;
+    for (const qint64 ms : {qint64(0), 2 * seconds * 1000})
+        store.append(makeHistoryTick(r, std::nullopt, ms, ms));
+    HistoryWindow window(store);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("historySpan"));
+    box->setCurrentIndex(box->findText(QStringLiteral("Ganze Sitzung")));
+    QTest::keyClick(&window, Qt::Key_Plus);
+    QCOMPARE(window.chart()->view().shownSpanMs(), seconds * 1000);
+    const QString want = QStringLiteral("Eigener Zeitraum: ") + text;
+    QVERIFY2(box->currentText() == want,
+             qPrintable(QStringLiteral("the span box says \"%1\" for %2 s, not \"%3\" (days "
+                                       "with every hour again beside them?)")
+                            .arg(box->currentText())
+                            .arg(seconds)
+                            .arg(want)));
 }
 
 QTEST_MAIN(TestHistoryWindow)

@@ -127,7 +127,7 @@ void TestNotes::aNoteFromTheKeyToTheReplay() {
     const ChartProbe *probe = ChartProbe::addTo(window->chart());
     auto *button = window->findChild<QPushButton *>(QStringLiteral("noteButton"));
     QVERIFY(button && button->isVisible());
-    QCOMPARE(button->text(), QStringLiteral("Notiz setzen"));
+    QCOMPARE(button->text(), QStringLiteral("&Notiz setzen")); // Alt+N
     QCOMPARE(history->noteAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     QVERIFY(history->startRecording(path));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 3; }, 10000));

@@ -150,17 +150,10 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
         QCOMPARE(readRecordingFile(path).store.size(), std::size_t(rows));
     }
 
-    // Ended: the mark and the name in the title go; the badge says what the file has.
+    // Ended: the mark and the name go.
     history->stopRecording();
     QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     return badgeText(window) ==
-                            QStringLiteral("Aufzeichnung beendet: Gruppe3_Tiny13.csv, %1 Zeilen")
-                                .arg(readRecordingFile(path).store.size());
-                 },
-                 5000),
-             qPrintable(badgeText(window)));
+    QCOMPARE(badgeText(window), QString());
     QVERIFY(!mark->isVisible());
     QVERIFY(QTest::qWaitFor([&] { return !hasWindowNamed(window, QStringLiteral("Aufzeichnung")); },
                             5000));
@@ -197,7 +190,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     QVERIFY(QTest::qWaitForWindowExposed(history->window()));
     auto *button = history->window()->findChild<QPushButton *>(QStringLiteral("openRecording"));
     QVERIFY(button);
-    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung öffnen…"));
+    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung ö&ffnen…"));
     answerFileDialog(path);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().size() == 1; }, 5000));

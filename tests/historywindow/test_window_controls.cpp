@@ -4,6 +4,7 @@
 // folder; a replay that no one takes for the live chart, with no "Anhalten" where nothing
 // moves; and the way back to now from a live chart scrolled back.
 #include "chartpicture.h"
+#include "endedrecording.h"
 #include "filedialogs.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
@@ -14,12 +15,14 @@
 #include "recordingopener.h"
 #include "recordingwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -78,6 +81,7 @@ private slots:
     void theWindowsButtonRecords();
     void aReplayIsNoLiveChart();
     void backToNowFromAChartScrolledBack();
+    void eachButtonItsOwnAltKey();
 };
 
 void TestWindowControls::theWindowsButtonRecords_data() {
@@ -98,7 +102,7 @@ void TestWindowControls::theWindowsButtonRecords() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto *button = window->findChild<QPushButton *>(QStringLiteral("recordingButton"));
     QVERIFY(button && button->isVisible());
-    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung starten…"));
+    QCOMPARE(button->text(), QStringLiteral("A&ufzeichnung starten…")); // Alt+U
     // Beside "Aufzeichnung öffnen…", beneath the chart, the whole of it within the window.
     auto *open = window->findChild<QPushButton *>(QStringLiteral("openRecording"));
     QCOMPARE(button->parentWidget(), open->parentWidget());
@@ -111,36 +115,39 @@ void TestWindowControls::theWindowsButtonRecords() {
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return history->recording(); }, 10000));
     QCOMPARE(history->recordingAction()->text(), QStringLiteral("Aufzeichnung beenden"));
-    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung beenden"));
+    QCOMPARE(button->text(), QStringLiteral("A&ufzeichnung beenden"));
     feedTicks(history, ticks);
-    auto *badge = window->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
+    auto *ended = window->findChild<EndedRecording *>(QStringLiteral("endedRecording"));
+    QVERIFY(ended && !ended->isVisible());
     QVERIFY(QTest::qWaitFor([&] { return rowsIn(path) == std::size_t(ticks); }, 5000));
 
     // Ended by the button: the badge says what the file holds, the title is the window's own.
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(!history->recording());
-    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung starten…"));
+    QCOMPARE(button->text(), QStringLiteral("A&ufzeichnung starten…")); // Alt+U
     const QString want =
-        QStringLiteral("Aufzeichnung beendet: Gruppe4.csv, %1")
-            .arg(ticks == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(ticks));
-    QVERIFY2(QTest::qWaitFor([&] { return badge->text() == want; }, 5000),
-             qPrintable(badge->text() + QStringLiteral(" | want ") + want));
+        QStringLiteral("Aufzeichnung beendet: Gruppe4.csv, %1, in %2")
+            .arg(ticks == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(ticks),
+                 QDir::toNativeSeparators(dir.path()));
+    QVERIFY2(QTest::qWaitFor([&] { return ended->text() == want; }, 5000),
+             qPrintable(ended->text() + QStringLiteral(" | want ") + want));
     QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
     window->grab().save(qEnvironmentVariable("TINY13_ARTIFACTS", QDir::tempPath()) +
                         QStringLiteral("/recording-ended.png"));
     QVERIFY(!window->findChild<QLabel *>(QStringLiteral("recordingMark"))->isVisible());
 
     // Its folder, opened as the desktop opens a folder.
-    auto *openFolder = badge->findChild<QPushButton *>(QStringLiteral("openRecordingFolder"));
+    auto *openFolder = ended->findChild<QPushButton *>(QStringLiteral("openRecordingFolder"));
     QVERIFY(openFolder && openFolder->isVisible());
     UrlCatcher urls;
     QTest::mouseClick(openFolder, Qt::LeftButton);
     QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absolutePath())});
 
-    // A new recording shows as running again, without the folder's button.
+    // A new recording shows as running again, without the line of the one that ended.
     QVERIFY(history->startRecording(dir.filePath(QStringLiteral("b.csv"))));
+    auto *badge = window->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
     QVERIFY(badge->text().startsWith(QStringLiteral("Aufzeichnung läuft: b.csv")));
-    QVERIFY(!openFolder->isVisible());
+    QVERIFY(!ended->isVisible());
     history->stopRecording();
 }
 
@@ -213,7 +220,7 @@ void TestWindowControls::backToNowFromAChartScrolledBack() {
     auto *backToNow = window->findChild<QPushButton *>(QStringLiteral("backToNow"));
     auto *pause = window->findChild<QPushButton *>(QStringLiteral("pause"));
     QVERIFY(backToNow);
-    QCOMPARE(backToNow->text(), QStringLiteral("Zurück zu jetzt"));
+    QCOMPARE(backToNow->text(), QStringLiteral("Zurück zu &jetzt")); // Alt+J
     QVERIFY(!backToNow->isVisible());
 
     // Scrolled back, as with the wheel: the way back shows beside "Anhalten".
@@ -235,7 +242,7 @@ void TestWindowControls::backToNowFromAChartScrolledBack() {
     QTest::keyClick(chart, Qt::Key_PageUp);
     QVERIFY(backToNow->isVisible());
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Weiter"));
+    QCOMPARE(pause->text(), QStringLiteral("&Weiter"));
     QVERIFY(!backToNow->isVisible());
     QTest::mouseClick(pause, Qt::LeftButton);
     QVERIFY(chart->view().following());
@@ -243,6 +250,48 @@ void TestWindowControls::backToNowFromAChartScrolledBack() {
     QTest::keyClick(chart, Qt::Key_PageUp);
     chart->view().setSpanMs(0);
     QVERIFY(!backToNow->isVisible());
+}
+
+// The buttons added here have Alt keys, and no two buttons of a window share one: the live
+// window with a recording that ended, and a replay.
+void TestWindowControls::eachButtonItsOwnAltKey() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    feedTicks(history, 5);
+    history->openHistory();
+    HistoryWindow *live = history->window();
+    QVERIFY(QTest::qWaitForWindowExposed(live));
+    QVERIFY(history->startRecording(path));
+    feedTicks(history, 2, 5);
+    history->stopRecording();
+    QVERIFY(live->saveData(path));
+    history->opener()->open(path, live);
+    QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().size() == 1; }, 10000));
+    HistoryWindow *replay = history->opener()->windows().front();
+    const QStringList ours{"recordingButton", "noteButton", "backToNow", "openRecordingFolder",
+                           "compareRecording"};
+    for (HistoryWindow *window : {live, replay}) {
+        QMap<int, QString> keys;
+        for (const QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            const QKeySequence key = QKeySequence::mnemonic(b->text());
+            if (ours.contains(b->objectName()))
+                QVERIFY2(!key.isEmpty(), qPrintable(b->objectName()));
+            if (key.isEmpty())
+                continue;
+            QVERIFY2(!keys.contains(key[0].toCombined()),
+                     qPrintable(b->text() + QStringLiteral(" and ") + keys[key[0].toCombined()]));
+            keys[key[0].toCombined()] = b->text();
+        }
+        for (const QTabBar *tabs : window->findChildren<QTabBar *>())
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QKeySequence key = QKeySequence::mnemonic(tabs->tabText(i));
+                QVERIFY2(key.isEmpty() || !keys.contains(key[0].toCombined()),
+                         qPrintable(tabs->tabText(i)));
+            }
+    }
 }
 
 QTEST_MAIN(TestWindowControls)

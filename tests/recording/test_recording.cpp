@@ -3,6 +3,7 @@
 // stalls while it ends or the panel closes; and "Daten speichern…" beside it, on a thread of
 // its own. (The full disk and fsync: recording_disk.sh and recording_fsync.sh.)
 #include "backgroundrecording.h"
+#include "endedrecording.h"
 #include "historycontroller.h"
 #include "historycsv.h"
 #include "historystore.h"
@@ -520,19 +521,19 @@ void TestRecording::theEndedBadgeCountsTheLastRows() {
     QWidget panel;
     HistoryController history(&panel);
     history.openHistory();
-    auto *badge = history.window()->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
-    QVERIFY(badge);
+    auto *ended = history.window()->findChild<EndedRecording *>(QStringLiteral("endedRecording"));
+    QVERIFY(ended);
     QVERIFY(history.startRecording(path));
     for (int i = 0; i < 5; ++i)
         history.recordTick(sessionTick(i));
     QVERIFY(QTest::qWaitFor([&] { return folder.waiting(); }, 5000));
     history.stopRecording();
-    const QString ended = QStringLiteral("Aufzeichnung beendet: langsam.csv, %1 Zeilen");
-    QCOMPARE(badge->text(), ended.arg(0));
-    QCOMPARE(badge->folder(), QFileInfo(path).absolutePath());
+    const QString said = QStringLiteral("Aufzeichnung beendet: langsam.csv, %1 Zeilen, in %2");
+    const QString where = QDir::toNativeSeparators(folder.path());
+    QCOMPARE(ended->text(), said.arg(0).arg(where));
     folder.answer();
-    QVERIFY2(QTest::qWaitFor([&] { return badge->text() == ended.arg(5); }, 5000),
-             qPrintable(badge->text()));
+    QVERIFY2(QTest::qWaitFor([&] { return ended->text() == said.arg(5).arg(where); }, 5000),
+             qPrintable(ended->text()));
     QCOMPARE(contents(path).count("\r\n"), 6); // the column names and the five rows
     history.shutDown();
 }
