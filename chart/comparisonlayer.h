@@ -20,6 +20,8 @@ public:
     void compare(std::shared_ptr<const HistoryStore> store, const QString &name,
                  std::int64_t shiftMs);
     void clear();
+    // Moves it on the history's clock: its moment drawn at `shiftMs` later than its own.
+    void setShiftMs(std::int64_t shiftMs) { m_shiftMs = shiftMs; }
     bool comparing() const { return m_store != nullptr; }
     QString name() const { return m_name; }
     std::int64_t shiftMs() const { return m_shiftMs; }

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -88,6 +89,16 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     workbook->setObjectName(QStringLiteral("saveWorkbook"));
     connect(workbook, &QPushButton::clicked, this, &RecordingWindow::askAndSaveWorkbook);
     addTool(workbook);
+    // With a second recording laid over it: cursor 1 on the first's moment, cursor 2 on the
+    // second's, and this puts the second's on the first's.
+    m_align = new QPushButton(QStringLiteral("An &Cursorn ausrichten"), this); // Alt+C
+    m_align->setObjectName(QStringLiteral("alignAtCursors"));
+    m_align->setToolTip(QStringLiteral("Verschiebt die zweite Aufzeichnung so, dass, was an "
+                                       "Cursor 2 liegt, an Cursor 1 kommt"));
+    m_align->hide();
+    connect(m_align, &QPushButton::clicked, this, &RecordingWindow::alignAtCursors);
+    connect(&chart()->cursors(), &ChartCursors::changed, this, &RecordingWindow::updateComparison);
+    addTool(m_align);
     chart()->view().setFinished(true);
     // Saved again, its rows keep the seconds they have in the file.
     setSecondsOrigin(0);
@@ -118,19 +129,42 @@ void RecordingWindow::askAndSaveWorkbook() {
 void RecordingWindow::compareWith(const QString &path, RecordingFile read) {
     auto store = std::make_shared<const HistoryStore>(std::move(read.store));
     // Both from their first row: the same moment of the experiment, whenever each began.
-    const std::int64_t shift =
-        file.store.ticks().front().sessionMs - store->ticks().front().sessionMs;
+    m_startShiftMs = file.store.ticks().front().sessionMs - store->ticks().front().sessionMs;
     const QString name = safetext::shown(QFileInfo(path).fileName(), safetext::kShownName);
-    chart()->comparison().compare(store, name, shift);
-    chart()->redraw();
+    chart()->comparison().compare(store, name, m_startShiftMs);
     m_comparedPath = path;
+    m_comparedWhen = QDateTime::fromMSecsSinceEpoch(store->ticks().front().wallMs)
+                         .toString(QStringLiteral("dd.MM.yyyy, HH:mm:ss"));
+    m_comparedRows = store->size();
+    updateComparison();
+}
+
+void RecordingWindow::alignAtCursors() {
+    const ChartCursors &cursors = chart()->cursors();
+    if (!chart()->comparison().comparing() || cursors.count() < 2)
+        return;
+    ComparisonLayer &comparison = chart()->comparison();
+    comparison.setShiftMs(comparison.shiftMs() + (*cursors.at(0) - *cursors.at(1)));
+    updateComparison();
+}
+
+void RecordingWindow::updateComparison() {
+    const ComparisonLayer &comparison = chart()->comparison();
+    m_align->setVisible(comparison.comparing());
+    m_align->setEnabled(chart()->cursors().count() == 2);
+    if (!comparison.comparing())
+        return;
+    chart()->redraw();
+    const std::int64_t moved = comparison.shiftMs() - m_startShiftMs;
+    const QString aligned = moved == 0 ? QStringLiteral("an den Anfängen ausgerichtet")
+                                       : QStringLiteral("um %1 s gegen die Anfänge verschoben")
+                                             .arg(QLocale().toString(double(moved) / 1000, 'f', 1));
     m_comparedAbout->show();
     m_comparedAbout->setText(
-        QStringLiteral("Verglichen mit „%1“ (Aufzeichnung vom %2, %3 Zeilen), in den "
-                       "zweiten Farben, an den Anfängen ausgerichtet.")
-            .arg(safetext::shown(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                                 safetext::kShownPath),
-                 QDateTime::fromMSecsSinceEpoch(store->ticks().front().wallMs)
-                     .toString(QStringLiteral("dd.MM.yyyy, HH:mm:ss")))
-            .arg(store->size()));
+        QStringLiteral("Verglichen mit „%1“ (Aufzeichnung vom %2, %3 Zeilen), in den zweiten "
+                       "Farben, %4.")
+            .arg(safetext::shown(
+                     QDir::toNativeSeparators(QFileInfo(m_comparedPath).absoluteFilePath()),
+                     safetext::kShownPath),
+                 m_comparedWhen, QString::number(m_comparedRows), aligned));
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 
 // Holds the file's history; a base of the window so that it is there before the window's
 // chart and gone only after it.
@@ -36,11 +37,19 @@ public:
     // the chart. Replaces one laid before.
     void compareWith(const QString &path, RecordingFile read);
     QString comparedPath() const { return m_comparedPath; }
+    // "An Cursorn ausrichten": the second recording moved so that what is drawn at cursor 2
+    // (its moment of the experiment) lies at cursor 1 (the first's); with both cursors set.
+    void alignAtCursors();
 
 private:
     void askAndSaveWorkbook();
+    void updateComparison();
 
     QString m_path;
     QString m_comparedPath;
     QLabel *m_comparedAbout = nullptr;
+    QPushButton *m_align = nullptr;
+    std::int64_t m_startShiftMs = 0; // the second's start on the first's
+    QString m_comparedWhen;          // the second's first row, for the line above the chart
+    std::size_t m_comparedRows = 0;
 };

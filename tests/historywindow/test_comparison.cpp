@@ -4,6 +4,7 @@
 // colours from the same start, its lanes' ranges taken in, its name in the legend and above
 // the chart, in the saved picture too; a file that is no recording refused with a message,
 // the comparison left as it was.
+#include "chartcursors.h"
 #include "chartpicture.h"
 #include "chartprobe.h"
 #include "chartstyle.h"
@@ -171,6 +172,37 @@ void TestComparison::twoGroupsInOneChart() {
     const QImage picture = ChartPicture(*replay->chart()).image();
     QVERIFY(columnsOf(picture, picture.rect(), ChartStyle::forPrint(1).comparedColour(Lane::Adc2))
                 .first > 200);
+
+    // At the cursors: cursor 1 on the first group's moment (its 21st tick), cursor 2 on the
+    // second's as drawn (its start): the second moves by their distance, its start now at
+    // cursor 1.
+    auto *align = replay->findChild<QPushButton *>(QStringLiteral("alignAtCursors"));
+    QVERIFY(align && align->isVisible());
+    QCOMPARE(align->text(), QStringLiteral("An &Cursorn ausrichten")); // Alt+C
+    QVERIFY(!align->isEnabled());
+    ChartCursors &cursors = replay->chart()->cursors();
+    const auto &ticks = replay->store().ticks();
+    cursors.moveTo(0, ticks[20].sessionMs);
+    QVERIFY(!align->isEnabled());
+    cursors.moveTo(1, ticks[0].sessionMs);
+    QVERIFY(align->isEnabled());
+    const std::int64_t before = replay->chart()->comparison().shiftMs();
+    QTest::mouseClick(align, Qt::LeftButton);
+    QCOMPARE(replay->chart()->comparison().shiftMs(),
+             before + ticks[20].sessionMs - ticks[0].sessionMs);
+    QVERIFY2(about->text().contains(QStringLiteral("um 22,0 s gegen die Anfänge verschoben")),
+             qPrintable(about->text()));
+    QTest::qWait(100);
+    const QImage moved = replay->chart()->grab().toImage();
+    const double at20 =
+        ChartScale(replay->chart()->view().visibleRange(), {}, plot).x(ticks[20].sessionMs);
+    const auto [movedColumns, movedFrom] =
+        columnsOf(moved, probe->lane(int(Lane::Adc2)).adjusted(1, 1, -1, -1),
+                  style.comparedColour(Lane::Adc2));
+    QVERIFY2(std::abs(movedFrom - at20) <= 2,
+             qPrintable(QStringLiteral("from %1, cursor 1 at %2").arg(movedFrom).arg(at20)));
+    // Now ending with the first one's end.
+    QVERIFY(movedFrom + movedColumns >= plot.right() - 3);
 
     // A file that is no recording: a message, and the comparison stays.
     QString said;
