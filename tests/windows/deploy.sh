@@ -52,19 +52,32 @@ execution_level() {
     wrestool -x --raw --type=24 "$1" 2>/dev/null | tr -s ' \n' ' ' |
         sed -n 's/.*requestedExecutionLevel level="\([A-Za-z]*\)".*/\1/p'
 }
+# The first visible window named $1, if there is one (an xdotool search that meets a window
+# being destroyed fails: it counts as none).
+visible_window() {
+    local found
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$found" ] && echo "$found"
+}
 # Qt's file dialogs keep their last folder there, for every Qt program of the user.
 qt_dialog_key='HKCU\Software\QtProject\OrganizationDefaults\FileDialog'
 # Opens the running panel's "Aufzeichnung starten…" dialog and cancels it, as a user who
 # changed their mind does: Qt then notes the dialog's folder under $qt_dialog_key.
 cancel_file_dialog() {
-    xdotool search --sync --onlyvisible --name 'Tiny13, AD und PWM neu' windowactivate --sync >/dev/null
-    xdotool key ctrl+r
-    local dialog
-    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name 'Aufzeichnung starten' | head -n 1) ||
-        fail "the recording's file dialog did not open"
-    xdotool windowactivate --sync "$dialog" key Escape
-    local deadline=$((SECONDS + 20))
-    while xdotool search --onlyvisible --name 'Aufzeichnung starten' >/dev/null; do
+    local panel_window dialog= deadline=$((SECONDS + 40))
+    panel_window=$(visible_window 'Tiny13, AD und PWM neu') || fail "no window of the panel to open a file dialog in"
+    # Again, should the keys reach the window before it is ready for them.
+    until [ -n "$dialog" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the recording's file dialog did not open"
+        xdotool windowactivate --sync "$panel_window" key ctrl+r 2>/dev/null || true
+        local tries=0
+        until dialog=$(visible_window 'Aufzeichnung starten') || [ $((tries += 1)) -gt 25 ]; do
+            sleep 0.2
+        done
+    done
+    xdotool windowactivate --sync "$dialog" key Escape 2>/dev/null || true
+    deadline=$((SECONDS + 20))
+    while visible_window 'Aufzeichnung starten' >/dev/null; do
         [ "$SECONDS" -lt "$deadline" ] || fail "the file dialog did not close"
         sleep 0.2
     done
