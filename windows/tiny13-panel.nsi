@@ -155,9 +155,11 @@ Function ${UN}RaiseForMachine
   ClearErrors
   ${GetOptions} $R0 "/CurrentUser" $R1
   ${IfNotThen} ${Errors} ${|} Return ${|}
+  ClearErrors
   ${GetOptions} $R0 "/Elevated" $R1
   ${IfNotThen} ${Errors} ${|} Return ${|}
   StrCpy $R2 machine
+  ClearErrors
   ${GetOptions} $R0 "/AllUsers" $R1
   ${IfThen} ${Errors} ${|} StrCpy $R2 either ${|}
   ; TokenElevation (20): raised or not; TokenElevationType (18): 3, rights held back by UAC.
@@ -191,6 +193,7 @@ Function ${UN}RaiseForMachine
   System::Call '*$6(i, i, p, p, p, p, p, i, i, p, p, p, p, i, i, p, p .r7)'
   System::Free $6
   ${If} $2 = 0
+  ${OrIf} $7 = 0
     SetErrorLevel 1
     Quit
   ${EndIf}
@@ -492,8 +495,9 @@ Section "Install"
   ; Started plainly, the NSIS uninstaller copies itself to %TEMP%, starts the copy and returns
   ; 0 at once, before the copy has decided anything. Deployment tools wait for the command and
   ; read its exit code: so the uninstaller runs in place (_?=) with cmd waiting for it, which
-  ; then removes the uninstaller and the empty folders, or else ends with the uninstaller's
-  ; code. _?= takes the rest of the line as it is, quotes and all: there the folder's & ^ ( )
+  ; then removes the uninstaller and the empty folders when it ended with 0, and else ends
+  ; itself with the uninstaller's code, that of its last command (1 cancelled, 2 the panel
+  ; runs). _?= takes the rest of the line as it is, quotes and all: there the folder's & ^ ( )
   ; are escaped for cmd instead (a % is refused at install; cmd has no escape for it); the
   ; folders in quotes need none, and ! none with /v:off.
   StrCpy $R0 $INSTDIR
