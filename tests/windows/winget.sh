@@ -84,7 +84,7 @@ an unknown installer type|InstallerType: nullsoft|InstallerType: nsis
 a cut checksum|InstallerSha256: \(.\{60\}\).*|InstallerSha256: \1
 an ftp address|InstallerUrl: "https|InstallerUrl: "ftp
 an unknown field|UpgradeBehavior: install|UpgradeBehaviour: install
-another setup's checksum|InstallerSha256: .|InstallerSha256: 0
+another setup's checksum|InstallerSha256: [0-9A-F]*|InstallerSha256: 0000000000000000000000000000000000000000000000000000000000000000
 a machine scope that does not raise itself|ElevationRequirement: elevatesSelf|ElevationRequirement: elevationRequired
 CASES
 echo "winget: broken manifests fail the check"
