@@ -14,18 +14,6 @@ constexpr double kBarTwipsPerCount = 2.4;
 
 } // namespace
 
-QString voltnumber(double volts, const QString &decimalPoint) {
-    QString number = QLocale::c().toString(volts, 'f', 2);
-    number.replace(QLatin1Char('.'), decimalPoint);
-    return number;
-}
-
-QString volttext(double volts, const QLocale &locale) {
-    // Only the decimal separator comes from the locale: the digits stay ASCII digits, as in
-    // the "0.00" pattern, whatever digits the locale writes.
-    return QLatin1Char(' ') + voltnumber(volts, locale.decimalPoint()) + QStringLiteral(" V   ");
-}
-
 TickReadings measurementTick(int sensitivity, double frameWidthTwips, std::int16_t &adc3value,
                              const TickOutputs &out) {
     Module1::CLEARBUFFER();

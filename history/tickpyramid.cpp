@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tickpyramid.h"
 
-#include "historystore.h"
-
 TickSummary TickSummary::of(const HistoryTick &tick, const HistoryTick *previous) {
     TickSummary s;
     for (std::size_t i = 0; i < kSeriesCount; ++i)

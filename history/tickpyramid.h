@@ -5,18 +5,14 @@
 // so on, each with the lowest and highest value of every series, so a chart of a year walks a
 // few thousand blocks instead of 28 million ticks. Grows with the store, tick by tick.
 
+#include "historytick.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
-
-struct HistoryTick;
-
-// What the chart draws of a tick, one series each.
-enum class Series : std::uint8_t { Adc2, Adc3, Freq, Pwm };
-inline constexpr std::size_t kSeriesCount = 4;
 
 // The lowest and highest value of a series over some ticks; empty when none of them had it.
 struct Extent {

@@ -5,15 +5,16 @@
 #include "form1.h"
 #include "historycontroller.h"
 #include "qttranslations.h"
+#include "runningpanel.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
-#else
-#include "runningpanel.h"
 #endif
 
 int main(int argc, char *argv[]) {
@@ -30,19 +31,23 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Tiny13 Panel"));
     installQtTranslations();
     const bool historyAsked = line.history;
-#ifndef Q_OS_WIN
     // The desktop entry's "Verlauf" while a panel runs here: that panel shows its history.
     RunningPanel running;
-    if (running.claim(QGuiApplication::platformName(), historyAsked) == RunningPanel::Claim::Asked)
+    switch (running.claim(QGuiApplication::platformName(), historyAsked)) {
+    case RunningPanel::Claim::Asked:
         return 0;
-#endif
+    case RunningPanel::Claim::Busy:
+        std::fputs(running.busyText(), stderr);
+        return 1;
+    case RunningPanel::Claim::Listening:
+    case RunningPanel::Claim::Alone:
+        break;
+    }
 
     Form1 window;
     HistoryController *history = attachHistory(window);
-#ifndef Q_OS_WIN
     QObject::connect(&running, &RunningPanel::historyRequested, history,
                      &HistoryController::openHistory);
-#endif
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().topLeft() +
                     QPoint(twipsToPixels(1590), twipsToPixels(1500)));

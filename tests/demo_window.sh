@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The menu entry's "Tiny13 Panel (Demo)" action, run as a desktop runs it: its Exec line from
-# the installed desktop file, in a clean environment whose PATH holds the installed programs,
-# in a real window under Xvfb. "Open COM" with the preset 3 must give live readings from the
-# simulated board inside the library, with no simulator process and no device.
+# the installed desktop file, in a clean environment (the display and the session bus) whose
+# PATH holds the installed programs, in a real window under Xvfb. "Open COM" with the preset 3
+# must give live readings from the simulated board inside the library, with no simulator
+# process and no device.
 # Usage: demo_window.sh BUILD_DIR LOGTOOL CHECKER  (installs into a temporary prefix)
 #        demo_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
 set -euo pipefail
@@ -33,7 +34,7 @@ pids+=("$WM_PID")
 # The test's own additions to the user's environment: the board's log and the trace, to see
 # the line, and ADC3 fixed at the reading whose bar the screenshot checker knows. ADC2 and the
 # frequency stay the demo's own, drifting.
-env -i DISPLAY="$DISPLAY" HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
+env -i DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
     TARVOS_SIM="--adc3 1000 --log $work/board.log" TARVOS_TRACE="$work/trace.log" "${sanitizer_settings[@]}" \
     "${command[@]}" >"$work/panel.log" 2>&1 &
 panel=$!

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Starts an installed panel in a real window as a desktop menu would: a clean environment with
-# only the display and XDG_CONFIG_HOME, whose user map names tiny13-sim's pseudo-terminal as
-# COM3. "Open COM" must give live readings: the installed program finds the installed library,
-# and the library the board through the map.
+# only the display, the session bus and XDG_CONFIG_HOME, whose user map names tiny13-sim's
+# pseudo-terminal as COM3. "Open COM" must give live readings: the installed program finds the
+# installed library, and the library the board through the map.
 # Usage: installed_window.sh BUILD_DIR LOGTOOL CHECKER  (installs into a temporary prefix)
 #        installed_window.sh --prefix PREFIX LOGTOOL CHECKER  (an unpacked package's /usr)
 set -euo pipefail
@@ -32,7 +32,7 @@ pids+=("$WM_PID")
 
 mkdir -p "$work/config/tarvos"
 printf '# the simulated board\nCOM3 = %s\n' "$device" >"$work/config/tarvos/ports"
-env -i DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" "${sanitizer_settings[@]}" \
+env -i DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" XDG_CONFIG_HOME="$work/config" "${sanitizer_settings[@]}" \
     "$prefix/bin/tiny13-panel" >"$work/panel.log" 2>&1 &
 panel=$!
 pids+=($panel)

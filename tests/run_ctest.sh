@@ -5,7 +5,9 @@
 # test failed, when the selection holds no test at all (a build without BUILD_TESTING), and
 # when a test that must run here was skipped: as root every test labelled "root" (one
 # labelled "mount-namespace" only where `unshare -m` works), and every test named by --require
-# (which fails when missing, too).
+# (which fails when missing, too). Fails, too, when a process that the tests started (a test's
+# program, a bus autolaunched for it, whatever user it runs as) is still alive after them,
+# naming it (tests/no_leftovers.py).
 # Usage: tests/run_ctest.sh BUILD_DIR [--require TEST]... [CTEST_OPTIONS...]
 set -euo pipefail
 build=$1
@@ -19,7 +21,8 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 status=0
-ctest --test-dir "$build" --no-tests=error --output-on-failure "$@" | tee "$out" || status=$?
+"$(dirname "$0")/no_leftovers.py" ctest --test-dir "$build" --no-tests=error --output-on-failure "$@" |
+    tee "$out" || status=$?
 
 # ctest's summary: "	 26 - fuzz_corpus (Skipped)".
 mapfile -t skipped < <(sed -nE 's/^[[:space:]]*[0-9]+ - (.+) \(Skipped\)$/\1/p' "$out")

@@ -23,11 +23,11 @@ runtime=$work/runtime
 install -d -o "$user" -m 700 "$runtime" "$work/home"
 start_xvfb
 start_window_manager
+# The user's own session bus, as its desktop session would have.
+start_session_bus "$runtime/bus" runuser -u "$user" --
+user_env=(DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" HOME="$work/home"
+          DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
 main_title='Tiny13, AD und PWM neu'
-as_user() {
-    runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" HOME="$work/home" \
-        LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 "$@"
-}
 history_shown() { xdotool search --onlyvisible --name '^Verlauf$' >/dev/null 2>&1; }
 wait_until() {
     local deadline=$((SECONDS + 10))
@@ -37,13 +37,20 @@ wait_until() {
     done
 }
 
-as_user "$panel" >"$work/panel.log" 2>&1 &
+runuser -u "$user" -- env "${user_env[@]}" LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 "$panel" \
+    >"$work/panel.log" 2>&1 &
 pids+=($!)
 socket=$runtime/tiny13-panel-xcb-_${DISPLAY#:}
 wait_until test -S "$socket" || fail "the panel made no socket: $(ls -la "$runtime")"
 wait_until xdotool search --onlyvisible --name "^$main_title\$" >/dev/null || fail "no panel window"
-# The user is this test's own, so its one process is that panel.
-user_panel=$(pgrep -u "$user")
+# That panel is the user's one process that runs the panel's program: the user has more (its
+# bus, and what a desktop starts through it).
+program=$(readlink -f "$panel")
+user_panel=$(for p in $(pgrep -u "$user"); do
+    [ "$(readlink -f "/proc/$p/exe" 2>/dev/null)" != "$program" ] || echo "$p"
+done)
+[ -n "$user_panel" ] && [ "$(wc -l <<<"$user_panel")" = 1 ] ||
+    fail "not one panel of the user's: ${user_panel:-none}; its processes: $(ps -o pid=,args= -u "$user")"
 
 # Root asks, straight through the socket: refused, nothing shown.
 reply=$(python3 - "$socket" <<'PY'
@@ -79,8 +86,7 @@ wait_until sh -c '! xdotool search --onlyvisible --name "^Verlauf\$" >/dev/null 
     fail "root's history window stayed"
 
 # The panel's own user is heard.
-timeout 10 runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" \
-    HOME="$work/home" "$panel" --history || fail "the user's own --history did not end at once"
+timeout 10 runuser -u "$user" -- env "${user_env[@]}" "$panel" --history || fail "the user's own --history did not end at once"
 wait_until history_shown || fail "the user's own request showed no history"
 [ "$(xdotool search --onlyvisible --name '^Verlauf$' | wc -l)" = 1 ] || fail "more than one history shown"
 shown=$(xdotool getwindowpid "$(xdotool search --onlyvisible --name '^Verlauf$')")

@@ -1,7 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the tests that need a real X display: starts a private Xvfb and sets DISPLAY.
-# XVFB_SCREEN sets its screen (800x600x24 unless given).
-# The server is stopped when the sourcing script exits. Needs tests/prologue.sh.
+# Sourced by the tests that need a real X display: starts a private Xvfb, sets DISPLAY, and
+# gives the display a session bus of its own (DBUS_SESSION_BUS_ADDRESS), as a desktop session
+# has one: without it libdbus in each Qt program autolaunches a bus for its user (dbus-launch,
+# on a desktop) that outlives the test. XVFB_SCREEN sets its screen (800x600x24 unless given).
+# The server and the bus are stopped when the sourcing script exits, after its processes; a
+# process still on the display then, of any user (an autolaunched bus, a program nobody
+# ended), fails the test, named. Needs tests/prologue.sh.
 # The bounds here only wait for a thing to be ready and fail when it never comes: a loaded
 # machine (two cores with builds beside) may take many seconds to start an X program, so they
 # are generous; none of them measures anything.
@@ -12,7 +16,7 @@ start_xvfb() {
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-800x600x24}" -dpi 96 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
-    at_exit 'kill "$XVFB_PID" 2>/dev/null'
+    at_exit stop_display
     local n
     if ! read -r -t 60 n <"$fifo"; then
         rm -f "$fifo"
@@ -20,7 +24,64 @@ start_xvfb() {
         return 1
     fi
     rm -f "$fifo"
-    export DISPLAY=":$n"
+    XVFB_DISPLAY=":$n"
+    export DISPLAY=$XVFB_DISPLAY
+    start_session_bus "$work/session-bus" || return 1
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/session-bus
+}
+
+# Starts a session bus listening on socket $1, run through the command prefix that follows,
+# if any (runuser for another user's bus); it ends with the script's processes. Waits up to
+# 60 s until it listens.
+start_session_bus() {
+    local socket=$1 pid deadline=$((SECONDS + 60))
+    shift
+    "$@" dbus-daemon --session --nofork --nopidfile --address="unix:path=$socket" \
+        >>"$work/session-bus.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    until [ -S "$socket" ]; do
+        if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "the session bus did not start: $(tail -n 5 "$work/session-bus.log")" >&2
+            return 1
+        fi
+        sleep 0.02
+    done
+}
+
+# When process $1 started, in clock ticks since boot.
+start_time() {
+    local stat fields
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    # The fields after the name, which may hold spaces, from the state on.
+    read -r -a fields <<<"${stat##*) }"
+    echo "${fields[19]}"
+}
+
+# The exit step of start_xvfb: fails the test for each process still on the display that
+# started after its server (an older one may be a leftover of another display of that
+# number), given 3 s to end and then ended; then stops the server.
+stop_display() {
+    local since p left=() deadline=$((SECONDS + 3))
+    if [ -n "${XVFB_DISPLAY:-}" ] && since=$(start_time "$XVFB_PID"); then
+        while :; do
+            left=()
+            for p in $(grep -lzxF "DISPLAY=$XVFB_DISPLAY" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+                if [ "$p" != "$$" ] && [ "$p" != "$XVFB_PID" ] && [ "$(start_time "$p")" -ge "$since" ]; then
+                    left+=("$p")
+                fi 2>/dev/null
+            done
+            if [ ${#left[@]} -eq 0 ] || [ "$SECONDS" -ge "$deadline" ]; then break; fi
+            sleep 0.1
+        done
+        # Each named before any is ended: ending one may end others.
+        for p in "${left[@]}"; do
+            echo "FAIL: still running on the display when the test ended: $(ps -o pid=,user=,args= -p "$p")" >&2
+            exit_failed=1
+        done
+        [ ${#left[@]} -eq 0 ] || kill "${left[@]}" 2>/dev/null || true
+    fi
+    end_processes "$XVFB_PID"
 }
 
 # Sets X Y WIDTH HEIGHT to the client area of window $1, in root coordinates. (xdotool's

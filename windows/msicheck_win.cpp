@@ -1,78 +1,36 @@
 // SPDX-License-Identifier: MIT
-// tiny13-panel-msicheck.dll, the custom actions of the MSI (windows/tiny13-panel.wxs):
-// - CheckPanelRunning sets TINY13_PANEL_RUNNING when the panel runs, so that a launch condition
-//   refuses to install or remove it with a message instead of replacing files in use at the
-//   next restart. The same test as the setup's: the panel's mutex (made in panel/main.cpp, in
-//   this session), or its exe in the installed folder or in INSTALLDIR that cannot be opened for
-//   writing (Windows holds a running program's file; wine does not, but knows the mutex).
-// - NoteCreatedFolder sets TINY13_CREATED_FOLDER, the topmost folder that the install makes for
-//   INSTALLDIR (empty when the folder is there), which the MSI notes beside INSTALLDIR: Windows
-//   Installer removes the folders of its Directory table, not a parent made for INSTALLDIR=.
-// - RemoveEmptyFolders, deferred, removes at uninstall the empty folders from INSTALLDIR up to
-//   that one, as the setup's uninstaller does; CustomActionData is "INSTALLDIR|CREATED".
-// - ForgetFileDialog removes Qt's file-dialog key of the user who uninstalls, as the setup's
-//   uninstaller does (QT_DIALOG_KEY in tiny13-panel.nsi).
+// tiny13-panel-msicheck.dll, the custom actions of the MSI (those that tidy up after it in
+// msicleanup_win.cpp).
+// CheckPanelRunning sets TINY13_PANEL_RUNNING when the panel runs, so that a launch condition
+// refuses to install or remove it with a message instead of replacing files in use at the next
+// restart. The same test as the setup's: the panel's mutex (made in panel/main.cpp, in this
+// session), or its exe in the installed folder or in INSTALLDIR that cannot be opened for
+// writing (Windows holds a running program's file; wine does not, but knows the mutex).
+// CheckPortMap and WritePortMap take PORTMAP ("3=COM5;4=COM6"): the first sets
+// TINY13_PORTMAP_PROBLEM when its ports cannot be mapped, before anything is installed; the
+// second, deferred and run as SYSTEM, writes them into the machine's port map, with the code
+// that tarvos-ports writes it with.
 #include <windows.h>
 
 #include <msi.h>
 #include <msiquery.h>
 
+#include "mapfile.h"
+#include "msiproperty_win.h"
+#include "portmap.h"
+#include "wintext.h"
+
 #include <string>
 
 namespace {
 
-std::wstring property(MSIHANDLE install, const wchar_t *name) {
-    DWORD size = 0;
-    wchar_t empty[1] = L"";
-    if (MsiGetPropertyW(install, name, empty, &size) != ERROR_MORE_DATA)
-        return {};
-    std::wstring value(size + 1, L'\0');
-    size = static_cast<DWORD>(value.size());
-    if (MsiGetPropertyW(install, name, value.data(), &size) != ERROR_SUCCESS)
-        return {};
-    value.resize(size);
-    return value;
-}
-
-// A folder as Windows Installer writes it, with a backslash at the end, or as Windows does.
-std::wstring withoutBackslash(std::wstring folder) {
-    while (folder.size() > 3 && folder.back() == L'\\')
-        folder.pop_back();
-    return folder;
-}
-
-// The folder above, or empty above a drive's or a share's top.
-std::wstring parentOf(const std::wstring &folder) {
-    const auto slash = folder.rfind(L'\\');
-    const bool shareTop = folder.compare(0, 2, L"\\\\") == 0 && folder.find(L'\\', 2) == slash;
-    if (slash == std::wstring::npos || slash < 3 || shareTop)
-        return {};
-    return folder.substr(0, slash);
-}
-
-bool sameFolder(const std::wstring &a, const std::wstring &b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-// Whether folder is top or lies within it.
-bool within(const std::wstring &folder, const std::wstring &top) {
-    if (folder.size() < top.size())
-        return false;
-    return sameFolder(folder.substr(0, top.size()), top) &&
-           (folder.size() == top.size() || folder[top.size()] == L'\\');
-}
-
-bool exists(const std::wstring &path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool panelRunningIn(std::wstring folder) {
+bool panelRunningIn(const std::wstring &folder) {
     if (folder.empty())
         return false;
-    if (folder.back() != L'\\')
-        folder += L'\\';
-    const std::wstring exe = folder + L"tiny13-panel.exe";
+    std::wstring exe = folder;
+    if (exe.back() != L'\\')
+        exe += L'\\';
+    exe += L"tiny13-panel.exe";
     const HANDLE file = CreateFileW(exe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -87,22 +45,16 @@ bool panelRunning(MSIHANDLE install) {
         CloseHandle(mutex);
         return true;
     }
-    return panelRunningIn(property(install, L"TINY13_INSTALLED_DIR")) ||
-           panelRunningIn(property(install, L"INSTALLDIR"));
+    return panelRunningIn(msiProperty(install, L"TINY13_INSTALLED_DIR")) ||
+           panelRunningIn(msiProperty(install, L"INSTALLDIR"));
 }
 
-// Deletes key under HKCU when it holds neither keys nor values.
-void deleteIfEmpty(const wchar_t *key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return;
-    DWORD keys = 1;
-    DWORD values = 1;
-    const LONG asked = RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &keys, nullptr, nullptr,
-                                        &values, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(handle);
-    if (asked == ERROR_SUCCESS && keys == 0 && values == 0)
-        RegDeleteKeyW(HKEY_CURRENT_USER, key);
+// A line in the installation's log (msiexec /l*v).
+void log(MSIHANDLE install, const std::string &text) {
+    const MSIHANDLE record = MsiCreateRecord(1);
+    MsiRecordSetStringW(record, 0, wintext::wide("Tiny13 Panel: " + text).c_str());
+    MsiProcessMessage(install, INSTALLMESSAGE_INFO, record);
+    MsiCloseHandle(record);
 }
 
 } // namespace
@@ -113,42 +65,35 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckPanelRunning(MSIHANDLE inst
     return ERROR_SUCCESS;
 }
 
-extern "C" __declspec(dllexport) UINT __stdcall NoteCreatedFolder(MSIHANDLE install) {
-    const std::wstring folder = withoutBackslash(property(install, L"INSTALLDIR"));
-    // The same folder again (an upgrade or a repair): the first install's note stands, though
-    // the folder is there now.
-    if (!property(install, L"TINY13_CREATED_FOLDER").empty() &&
-        sameFolder(folder, withoutBackslash(property(install, L"TINY13_INSTALLED_DIR"))))
+extern "C" __declspec(dllexport) UINT __stdcall CheckPortMap(MSIHANDLE install) {
+    const std::wstring list = msiProperty(install, L"PORTMAP");
+    if (list.empty())
         return ERROR_SUCCESS;
-    std::wstring created;
-    for (std::wstring f = folder; !f.empty() && !exists(f); f = parentOf(f))
-        created = f;
-    MsiSetPropertyW(install, L"TINY13_CREATED_FOLDER", created.c_str());
-    return ERROR_SUCCESS;
-}
-
-extern "C" __declspec(dllexport) UINT __stdcall RemoveEmptyFolders(MSIHANDLE install) {
-    const std::wstring data = property(install, L"CustomActionData");
-    const auto bar = data.find(L'|');
-    if (bar == std::wstring::npos)
-        return ERROR_SUCCESS;
-    const std::wstring folder = withoutBackslash(data.substr(0, bar));
-    const std::wstring top = withoutBackslash(data.substr(bar + 1));
-    RemoveDirectoryW(folder.c_str());
-    if (top.empty() || !within(folder, top))
-        return ERROR_SUCCESS;
-    // Each only when empty; one that is not keeps its parents.
-    for (std::wstring f = folder; !sameFolder(f, top);) {
-        f = parentOf(f);
-        if (f.empty() || !RemoveDirectoryW(f.c_str()))
-            break;
+    std::string problem;
+    parsePortList(wintext::utf8(list), problem);
+    if (!problem.empty()) {
+        log(install, "PORTMAP: " + problem);
+        MsiSetPropertyW(install, L"TINY13_PORTMAP_PROBLEM", wintext::wide(problem).c_str());
     }
     return ERROR_SUCCESS;
 }
 
-extern "C" __declspec(dllexport) UINT __stdcall ForgetFileDialog(MSIHANDLE) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QtProject\\OrganizationDefaults\\FileDialog");
-    deleteIfEmpty(L"Software\\QtProject\\OrganizationDefaults");
-    deleteIfEmpty(L"Software\\QtProject");
+extern "C" __declspec(dllexport) UINT __stdcall WritePortMap(MSIHANDLE install) {
+    // A deferred action sees only what SetPortMapData handed it.
+    std::string problem;
+    const std::vector<MapChange> changes =
+        parsePortList(wintext::utf8(msiProperty(install, L"CustomActionData")), problem);
+    if (!problem.empty()) {
+        log(install, "PORTMAP: " + problem);
+        return ERROR_INSTALL_FAILURE;
+    }
+    const std::string path = tarvos::systemMapPath();
+    const MapEdit edit = rewriteMap(path, changes, true);
+    if (!edit.error.empty()) {
+        log(install, "the port map was not written: " + edit.error);
+        return ERROR_INSTALL_FAILURE;
+    }
+    for (const MapChange &change : changes)
+        log(install, tarvos::mapLine(change.port, change.device) + " in " + path);
     return ERROR_SUCCESS;
 }

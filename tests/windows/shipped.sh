@@ -4,9 +4,9 @@
 # zip, the setup, the MSI) and with the Linux build beside it (TINY13_LINUX_BUILD: its
 # simulator, pty_peer, logtool and screenshot checker). Without either the test reports
 # itself skipped. The resources and the winget manifest need no Linux build and no wine user;
-# the library, panel, demo, setup and MSI tests run as the test command's ordinary account
-# (tests/as_user.sh), the panel and the demo on the zip as that account unpacked it.
-# Usage: shipped.sh resources|winget|library|panel|demo|installer|msi WINDOWS_BUILD
+# the library, panel, demo, running panel, setup, MSI and port map tests run as the test command's
+# ordinary account (tests/as_user.sh), those of the panel on the zip as that account unpacked it.
+# Usage: shipped.sh resources|winget|library|panel|demo|running_panel|installer|msi|portmap WINDOWS_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 kind=$1 windows=$(realpath "$2") linux=${TINY13_LINUX_BUILD:-}
@@ -27,14 +27,16 @@ esac
     skip "no Linux build named (configure with -DTINY13_LINUX_BUILD=..., as tests/windows/all.sh does)"
 linux=$(realpath "$linux")
 case $kind in
-library | installer | msi)
+library | installer | msi | portmap)
     exec "$as_user" "$here/$kind.sh" "$linux" "$windows"
     ;;
-panel | demo)
+panel | demo | running_panel)
     work=$("$as_user" mktemp -d)
     trap 'rm -rf "$work"' EXIT
     "$as_user" unzip -q "$zip" -d "$work"
-    "$as_user" env QT_QPA_PLATFORM=xcb "$here/$kind.sh" "$linux" "$work/tiny13-panel"
+    args=("$linux" "$work/tiny13-panel")
+    [ "$kind" != running_panel ] || args=("$work/tiny13-panel" "$windows/bin/pipe_probe.exe")
+    "$as_user" env QT_QPA_PLATFORM=xcb "$here/$kind.sh" "${args[@]}"
     ;;
 *)
     echo "unknown wine script: $kind" >&2

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+#include "historywindow.h"
+
+#include "chartpicture.h"
+#include "chartviews.h"
+#include "historychartwidget.h"
+#include "historysaving.h"
+#include "savepath.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSaveImage = QStringLiteral("Bild speichern…");
+const QString kSaveData = QStringLiteral("Daten speichern…");
+const QString kPause = QStringLiteral("Anhalten");
+const QString kResume = QStringLiteral("Weiter");
+const QString kOwnSpan = QStringLiteral("Eigener Zeitraum");
+
+// A span in the box's words: "15 s", "7 min 30 s", "2 h 15 min", "3 Tage 4 h".
+QString spanText(std::int64_t ms) {
+    const std::int64_t s = (ms + 500) / 1000;
+    auto two = [](std::int64_t big, const char *bigUnit, std::int64_t small, const char *unit) {
+        QString t = QString::number(big) + QLatin1Char(' ') + QString::fromUtf8(bigUnit);
+        if (small)
+            t += QLatin1Char(' ') + QString::number(small) + QLatin1Char(' ') +
+                 QString::fromUtf8(unit);
+        return t;
+    };
+    if (s < 60)
+        return QString::number(s) + QStringLiteral(" s");
+    if (s < 3600)
+        return two(s / 60, "min", s % 60, "s");
+    if (s < 86'400)
+        return two(s / 3600, "h", s / 60 % 60, "min");
+    return two(s / 86'400, s / 86'400 == 1 ? "Tag" : "Tage", s / 3600 % 24, "h");
+}
+
+// The span box as wide as the longest text it can have: "Eigener Zeitraum: …" after a zoom
+// is never cut off, and the row does not move when it appears.
+void fitSpanBox(QComboBox *box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    for (std::int64_t ms : {3'599'000LL, 86'340'000LL, 888LL * 86'400'000 + 82'800'000})
+        texts << kOwnSpan + QStringLiteral(": ") + spanText(ms);
+    int widest = 0;
+    for (const QString &t : std::as_const(texts))
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(t));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QSize content(widest, box->fontMetrics().height());
+    box->setMinimumWidth(
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, box).width());
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_store(store) {
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(QStringLiteral("Verlauf"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tiny13-panel-256.png")));
+    resize(720, 520); // fitted into the screen when shown
+
+    m_chart = new HistoryChartWidget(store, this);
+    m_scroll = new QScrollBar(Qt::Horizontal, this);
+    m_scroll->setObjectName(QStringLiteral("historyScroll"));
+    m_scroll->setAccessibleName(QStringLiteral("Zeitpunkt"));
+    m_span = new QComboBox(this);
+    m_span->setObjectName(QStringLiteral("historySpan"));
+    m_span->setAccessibleName(QStringLiteral("Zeitraum"));
+    const std::pair<const char *, std::int64_t> spans[] = {
+        {"1 Minute", 60'000},    {"2 Minuten", 120'000},    {"10 Minuten", 600'000},
+        {"1 Stunde", 3'600'000}, {"6 Stunden", 21'600'000}, {"Ganze Sitzung", 0}};
+    for (const auto &[name, ms] : spans)
+        m_span->addItem(QString::fromUtf8(name), QVariant::fromValue<qlonglong>(ms));
+    m_span->setCurrentIndex(1);
+    fitSpanBox(m_span);
+    auto *spanLabel = new QLabel(QStringLiteral("Zeitraum:"), this);
+    spanLabel->setBuddy(m_span);
+    m_pause = new QPushButton(kPause, this);
+    m_pause->setObjectName(QStringLiteral("pause"));
+    m_pause->setCheckable(true);
+    m_saveImage = new QPushButton(kSaveImage, this);
+    m_saveImage->setObjectName(QStringLiteral("saveImage"));
+    m_saveData = new QPushButton(kSaveData, this);
+    m_saveData->setObjectName(QStringLiteral("saveData"));
+
+    auto *buttons = m_buttons = new QHBoxLayout;
+    buttons->addWidget(spanLabel);
+    buttons->addWidget(m_span);
+    buttons->addWidget(m_pause);
+    buttons->addStretch(1);
+    buttons->addWidget(m_saveImage);
+    buttons->addWidget(m_saveData);
+    auto *layout = m_layout = new QVBoxLayout(this);
+    m_views = new ChartViews(m_chart, this);
+    layout->addWidget(m_views, 1);
+    layout->addWidget(m_scroll);
+    layout->addLayout(buttons);
+
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_span->itemData(i).toLongLong() >= 0) // not the span of one's own
+            m_chart->view().setSpanMs(m_span->itemData(i).toLongLong());
+    });
+    connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
+        m_chart->view().setPaused(paused);
+        m_pause->setText(paused ? kResume : kPause);
+    });
+    // The chart's keys act on the chart from anywhere in the window: a scroll bar or the box
+    // with the focus would take Home and End for themselves.
+    for (int key : ChartView::kKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, m_chart,
+                [this, key] { m_chart->view().navigate(key); });
+    }
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int seconds) {
+        // The bar's right end is the newest tick: there the chart follows it again.
+        const std::int64_t ms = m_scroll->value() == m_scroll->maximum()
+                                    ? m_chart->view().sessionRange().toMs
+                                    : std::int64_t(seconds) * 1000;
+        if (ms != m_chart->view().visibleRange().toMs)
+            m_chart->view().scrollTo(ms);
+    });
+    connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateScrollBar);
+    connect(m_chart, &HistoryChartWidget::viewChanged, this, &HistoryWindow::updateSpanBox);
+    connect(m_saveImage, &QPushButton::clicked, this, &HistoryWindow::askAndSaveImage);
+    connect(m_saveData, &QPushButton::clicked, this, &HistoryWindow::askAndSaveData);
+    updateScrollBar();
+    setFocusProxy(m_chart);
+    m_chart->setFocus();
+}
+
+void HistoryWindow::showEvent(QShowEvent *event) {
+    if (!m_fitted) {
+        m_fitted = true;
+        fitIntoScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+void HistoryWindow::fitIntoScreen() {
+    // At a large scale factor 720 x 520 can be taller than the screen: the window then takes
+    // what the screen has, less room for the window manager's frame, and starts at its top.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame(16, 48);
+    const QSize fits = size().boundedTo(available.size() - frame).expandedTo(minimumSizeHint());
+    resize(fits);
+    QRect wanted(pos(), fits + frame);
+    if (!available.contains(wanted)) {
+        wanted.moveLeft(std::clamp(wanted.left(), available.left(),
+                                   std::max(available.left(), available.right() - wanted.width())));
+        wanted.moveTop(std::clamp(wanted.top(), available.top(),
+                                  std::max(available.top(), available.bottom() - wanted.height())));
+        move(wanted.topLeft());
+    }
+}
+
+void HistoryWindow::updateSpanBox() {
+    // The box names the span in view: one of its own, or "Eigener Zeitraum" after a zoom.
+    const std::int64_t span = m_chart->view().spanMs();
+    const QSignalBlocker quiet(m_span);
+    const int own = m_span->findData(QVariant::fromValue<qlonglong>(-1));
+    const int known = m_span->findData(QVariant::fromValue<qlonglong>(span));
+    if (known >= 0) {
+        if (own >= 0)
+            m_span->removeItem(own);
+        m_span->setCurrentIndex(known);
+        return;
+    }
+    const QString text = kOwnSpan + QStringLiteral(": ") + spanText(m_chart->view().shownSpanMs());
+    if (own >= 0) {
+        m_span->setItemText(own, text);
+        m_span->setCurrentIndex(own);
+    } else {
+        m_span->addItem(text, QVariant::fromValue<qlonglong>(-1));
+        m_span->setCurrentIndex(m_span->count() - 1);
+    }
+}
+
+void HistoryWindow::addBanner(QWidget *banner) {
+    m_layout->insertWidget(0, banner);
+}
+
+void HistoryWindow::addTool(QWidget *tool) {
+    m_buttons->addWidget(tool);
+}
+
+void HistoryWindow::updateScrollBar() {
+    // In whole seconds of the session's clock: the right edge of the visible span.
+    const TimeRange session = m_chart->view().sessionRange();
+    const std::int64_t span = m_chart->view().spanMs();
+    const QSignalBlocker quiet(m_scroll);
+    if (span == 0) {
+        m_scroll->setRange(0, 0);
+        m_scroll->setEnabled(false);
+        return;
+    }
+    const int earliest = int((session.fromMs + span) / 1000);
+    const int latest = int(std::max(session.toMs, session.fromMs + span) / 1000);
+    m_scroll->setEnabled(latest > earliest);
+    m_scroll->setRange(earliest, latest);
+    m_scroll->setPageStep(int(std::max<std::int64_t>(1, span / 1000)));
+    m_scroll->setSingleStep(int(std::max<std::int64_t>(1, span / 10'000)));
+    m_scroll->setValue(
+        m_chart->view().following() ? latest : int(m_chart->view().visibleRange().toMs / 1000));
+}
+
+bool HistoryWindow::saveData(const QString &path, QString *error) {
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Saving renames a new file over the name: the recording would lose its file.
+    if (m_isRecordingFile && m_isRecordingFile(path))
+        return refuse(QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                     "einen anderen Namen wählen."));
+    HistorySaving saving(m_store, path);
+    QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
+                             QStringLiteral("Abbrechen"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("savingData"));
+    progress.setWindowTitle(kSaveData);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    QEventLoop loop;
+    bool saved = false;
+    QString why;
+    connect(&saving, &HistorySaving::progressed, &progress,
+            [&progress](std::size_t done, std::size_t total) {
+                progress.setValue(total ? int(done * 1000 / total) : 1000);
+            });
+    connect(&progress, &QProgressDialog::canceled, &saving, &HistorySaving::cancel);
+    connect(&saving, &HistorySaving::finished, &loop, [&](bool ok, const QString &error) {
+        saved = ok;
+        why = error;
+        loop.quit();
+    });
+    saving.start();
+    // The panel goes on ticking meanwhile.
+    loop.exec();
+    if (!saved)
+        return refuse(why);
+    return true;
+}
+
+void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile) {
+    m_isRecordingFile = std::move(isRecordingFile);
+}
+
+void HistoryWindow::askAndSaveImage() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, kSaveImage, suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
+        QStringLiteral("PNG-Bilder (*.png)"));
+    QString error;
+    if (!path.isEmpty() && !m_views->picture().save(path, &error))
+        QMessageBox::warning(this, kSaveImage,
+                             QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
+                                 .arg(QDir::toNativeSeparators(path), error));
+}
+
+void HistoryWindow::askAndSaveData() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, kSaveData,
+        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
+        QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
+    QString error;
+    // Cancelled: no reason, no message.
+    if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
+        QMessageBox::warning(this, kSaveData,
+                             QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern.\n%2")
+                                 .arg(QDir::toNativeSeparators(path), error));
+}

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "historystore.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class ChartViews;
+class HistoryChartWidget;
+class QBoxLayout;
+class QComboBox;
+class QPushButton;
+class QScrollBar;
+
+// The "Verlauf" window: the strip chart and its characteristic curve, a scroll bar back through
+// the session, the span, a pause, and saving the view as PNG or the session as CSV. Its keys move
+// the chart, whichever of its controls has the focus.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryWindow(const HistoryStore &store, QWidget *parent = nullptr);
+
+    // Writes the whole session on a thread of its own, showing its progress (a dialog that can
+    // cancel it) while the panel ticks on; returns when it is done. False on failure (with
+    // `error`) or when cancelled (with `error` empty).
+    bool saveData(const QString &path, QString *error = nullptr);
+    // Tells the file a recording writes, which "Daten speichern…" leaves alone.
+    void setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile);
+    HistoryChartWidget *chart() const { return m_chart; }
+    // Room for what others add: a line above the chart, a control at the end of the buttons.
+    void addBanner(QWidget *banner);
+    void addTool(QWidget *tool);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateScrollBar();
+    void updateSpanBox();
+    void fitIntoScreen();
+    void askAndSaveImage();
+    void askAndSaveData();
+
+    const HistoryStore &m_store;
+    HistoryChartWidget *m_chart = nullptr;
+    ChartViews *m_views = nullptr; // the chart and its characteristic curve
+    QScrollBar *m_scroll = nullptr;
+    QComboBox *m_span = nullptr;
+    QPushButton *m_pause = nullptr;
+    QPushButton *m_saveImage = nullptr;
+    QPushButton *m_saveData = nullptr;
+    bool m_fitted = false;
+    std::function<bool(const QString &)> m_isRecordingFile;
+    QBoxLayout *m_layout = nullptr;
+    QBoxLayout *m_buttons = nullptr;
+};

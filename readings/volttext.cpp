@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#include "volttext.h"
+
+#include <charconv>
+
+char *voltdigits(char *at, double volts) {
+    // Correctly rounded, as Qt's 'f' is; only a negative zero Qt writes without its sign.
+    if (volts == 0)
+        volts = 0;
+    return std::to_chars(at, at + 32, volts, std::chars_format::fixed, 2).ptr;
+}
+
+QString voltnumber(double volts, const QString &decimalPoint) {
+    char digits[32];
+    QString number = QString::fromLatin1(digits, voltdigits(digits, volts) - digits);
+    number.replace(QLatin1Char('.'), decimalPoint);
+    return number;
+}
+
+QString volttext(double volts, const QLocale &locale) {
+    // Only the decimal separator comes from the locale: the digits stay ASCII digits, as in
+    // the "0.00" pattern, whatever digits the locale writes.
+    return QLatin1Char(' ') + voltnumber(volts, locale.decimalPoint()) + QStringLiteral(" V   ");
+}
