@@ -32,7 +32,8 @@ run_line() {
     { run_wine "$windows/bin/run_command_line.exe" "${options[@]}" "$(wine_path "$work/cmdline")" || true; } |
         tr -d '\r' >"$work/run"
     sed -n 's/^started //p' "$work/run" >"$work/started"
-    tail -n 1 "$work/run"
+    # Nothing when the line was ended before it ended (a hang, cut by run_wine's time limit).
+    tail -n 1 "$work/run" | grep -x '[0-9][0-9]*' || true
 }
 # Fails unless command line $3 ($2 says what it is) exits with code $1; with --limited before
 # the code, run so (see run_line).
@@ -40,7 +41,7 @@ expect_code() {
     local code options=()
     [ "$1" != --limited ] || { options=(--limited); shift; }
     code=$(run_line "${options[@]}" "$3")
-    [ -n "$code" ] || fail "$2: no exit code; wine said: $(tail -n 5 "$work/stderr")"
+    [ -n "$code" ] || fail "$2: no exit code (it started $(tr '\n' ' ' <"$work/started")); wine said: $(tail -n 5 "$work/stderr")"
     [ "$code" = "$1" ] || fail "$2: exit code $code, not $1 ($3)"
 }
 # How many processes of program $1 (a file name) the last command line started.

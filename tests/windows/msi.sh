@@ -77,8 +77,9 @@ while IFS= read -r f; do
     row="f_$(printf '%s' "$f" | tr -c 'A-Za-z0-9' '_')"
     got=$(cell File "$row" Version)
     if wrestool -l --type=16 "$windows/dist/tiny13-panel/$f" 2>/dev/null | grep -q .; then
-        want=$(version_strings "$windows/dist/tiny13-panel/$f" | sed -n 's/^FileVersion=//p' | tr -d ' ' | tr , .)
-        case $f in tiny13-panel.exe | tiny13-panel-demo.exe | tarvos.dll) want=$version.0.0 ;; esac
+        strings=$(version_strings "$windows/dist/tiny13-panel/$f")
+        want=$(sed -n 's/^FileVersion=//p' <<<"$strings" | tr -d ' ' | tr , .)
+        ! grep -qx 'CompanyName=The Tiny13 panel authors' <<<"$strings" || want=$version.0.0
         [ "$got" = "$want" ] || fail "the File table gives $f the version \"$got\", not $want"
         [ -n "$(cell File "$row" Language)" ] || fail "the File table gives $f no language"
     else
