@@ -10,7 +10,9 @@
 #include "ticks.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
+#include <QTest>
 #include <QTimeZone>
 
 #include <clocale>
@@ -64,6 +66,25 @@ inline void setCLocale(const QString &name) {
         std::setlocale(LC_ALL, "C");
     else if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         std::setlocale(LC_ALL, "German_Germany.1252");
+}
+
+// The locales the table is checked in: C, and German with its decimal comma.
+inline void addLocaleRows() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << QStringLiteral("C");
+    QTest::newRow("German") << QStringLiteral("de_DE");
+}
+
+// The row's locale for Qt and the C library.
+inline void useLocale(const QString &name) {
+    QLocale::setDefault(QLocale(name));
+    setCLocale(name);
+}
+
+// Back to C after a test, for Qt and the C library.
+inline void resetLocales() {
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_ALL, "C");
 }
 
 } // namespace historytable

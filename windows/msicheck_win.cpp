@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// tiny13-panel-msicheck.dll, the custom actions of the MSI.
+// tiny13-panel-msicheck.dll, the custom actions of the MSI (those that tidy up after it in
+// msicleanup_win.cpp).
 // CheckPanelRunning sets TINY13_PANEL_RUNNING when the panel runs, so that a launch condition
 // refuses to install or remove it with a message instead of replacing files in use at the next
 // restart. The same test as the setup's: the panel's mutex (made in panel/main.cpp, in this
-// session), or its exe in INSTALLDIR that cannot be opened for writing (Windows holds a running
-// program's file; wine does not, but knows the mutex).
+// session), or its exe in the installed folder or in INSTALLDIR that cannot be opened for
+// writing (Windows holds a running program's file; wine does not, but knows the mutex).
 // CheckPortMap and WritePortMap take PORTMAP ("3=COM5;4=COM6"): the first sets
 // TINY13_PORTMAP_PROBLEM when its ports cannot be mapped, before anything is installed; the
 // second, deferred and run as SYSTEM, writes them into the machine's port map, with the code
@@ -15,6 +16,7 @@
 #include <msiquery.h>
 
 #include "mapfile.h"
+#include "msiproperty_win.h"
 #include "portmap.h"
 #include "wintext.h"
 
@@ -22,24 +24,7 @@
 
 namespace {
 
-std::wstring property(MSIHANDLE install, const wchar_t *name) {
-    DWORD size = 0;
-    wchar_t empty[1] = L"";
-    if (MsiGetPropertyW(install, name, empty, &size) != ERROR_MORE_DATA)
-        return {};
-    std::wstring value(size + 1, L'\0');
-    size = static_cast<DWORD>(value.size());
-    if (MsiGetPropertyW(install, name, value.data(), &size) != ERROR_SUCCESS)
-        return {};
-    value.resize(size);
-    return value;
-}
-
-bool panelRunning(const std::wstring &folder) {
-    if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Tiny13PanelRunning")) {
-        CloseHandle(mutex);
-        return true;
-    }
+bool panelRunningIn(const std::wstring &folder) {
     if (folder.empty())
         return false;
     std::wstring exe = folder;
@@ -55,6 +40,15 @@ bool panelRunning(const std::wstring &folder) {
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+bool panelRunning(MSIHANDLE install) {
+    if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Tiny13PanelRunning")) {
+        CloseHandle(mutex);
+        return true;
+    }
+    return panelRunningIn(msiProperty(install, L"TINY13_INSTALLED_DIR")) ||
+           panelRunningIn(msiProperty(install, L"INSTALLDIR"));
+}
+
 // A line in the installation's log (msiexec /l*v).
 void log(MSIHANDLE install, const std::string &text) {
     const MSIHANDLE record = MsiCreateRecord(1);
@@ -66,13 +60,13 @@ void log(MSIHANDLE install, const std::string &text) {
 } // namespace
 
 extern "C" __declspec(dllexport) UINT __stdcall CheckPanelRunning(MSIHANDLE install) {
-    if (panelRunning(property(install, L"INSTALLDIR")))
+    if (panelRunning(install))
         MsiSetPropertyW(install, L"TINY13_PANEL_RUNNING", L"1");
     return ERROR_SUCCESS;
 }
 
 extern "C" __declspec(dllexport) UINT __stdcall CheckPortMap(MSIHANDLE install) {
-    const std::wstring list = property(install, L"PORTMAP");
+    const std::wstring list = msiProperty(install, L"PORTMAP");
     if (list.empty())
         return ERROR_SUCCESS;
     std::string problem;
@@ -88,7 +82,7 @@ extern "C" __declspec(dllexport) UINT __stdcall WritePortMap(MSIHANDLE install) 
     // A deferred action sees only what SetPortMapData handed it.
     std::string problem;
     const std::vector<MapChange> changes =
-        parsePortList(wintext::utf8(property(install, L"CustomActionData")), problem);
+        parsePortList(wintext::utf8(msiProperty(install, L"CustomActionData")), problem);
     if (!problem.empty()) {
         log(install, "PORTMAP: " + problem);
         return ERROR_INSTALL_FAILURE;

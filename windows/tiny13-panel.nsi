@@ -6,13 +6,16 @@
 ;            [-DURL=<the project's web address>] tiny13-panel.nsi
 ; Per-machine (Program Files, for administrators) or per-user (the user's programs folder, no
 ; administrator rights): /AllUsers or /CurrentUser on the command line, else asked, else
-; chosen by the rights the user has. /S installs silently, /D=<folder> sets the folder (also
-; quoted, "/D=<folder>", as tools that quote every argument write it); /AllowDowngrade lets an
-; older version replace a newer one; /PORTMAP=3=COM5;4=COM6 writes the port map (the machine's
-; per machine, the user's per user) with tarvos-ports. Exit codes: 0 done, 1 cancelled, 2 the
-; panel runs, 3 the older version could not be removed, 4 a per-user setup found a per-machine
-; install, 5 a newer version is installed, 6 the /D= folder is no full path, 7 the MSI is
-; installed, 8 the ports of /PORTMAP= are not valid (nothing installed) or could not be written.
+; chosen by the rights the user has. The setup starts without raised rights; only a
+; per-machine install (or, with neither switch, an administrator's choice) raises them, by
+; starting itself again through UAC (/Elevated marks that copy). /S installs silently,
+; /D=<folder> sets the folder (also quoted, "/D=<folder>", as tools that quote every argument
+; write it); /AllowDowngrade lets an older version replace a newer one; /PORTMAP=3=COM5;4=COM6
+; writes the port map (the machine's per machine, the user's per user) with tarvos-ports.
+; Exit codes: 0 done, 1 cancelled (also the UAC prompt), 2 the panel runs, 3 the older version
+; could not be removed, 4 a per-user setup found a per-machine install, 5 a newer version is
+; installed, 6 the /D= folder is no full path or holds a %, 7 the MSI is installed, 8 the
+; ports of /PORTMAP= are not valid (nothing installed) or could not be written.
 
 Unicode true
 ; A 64-bit stub: a 32-bit one cannot run on a 64-bit-only system (wine64 among them).
@@ -30,6 +33,8 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tiny13Panel"
 ; Where the MSI (tiny13-panel.wxs) notes its folder.
 !define MSI_KEY "Software\Tiny13 Panel"
+; Where Qt's file dialogs keep their last folder (the group FileDialog), shared by Qt programs.
+!define QT_DIALOG_KEY "Software\QtProject\OrganizationDefaults"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -57,6 +62,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
 !include MultiUser.nsh
+; After MultiUser.nsh, which asks for "highestAvailable": that would raise UAC for /CurrentUser
+; too, and a per-user install from a user's context (Intune, winget --scope user) must not ask.
+RequestExecutionLevel user
 !include MUI2.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
@@ -69,6 +77,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${DIST}\LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 ; Started through Explorer, so as the user and not with the installer's raised rights.
@@ -97,6 +106,8 @@ LangString MsiInstalled ${LANG_ENGLISH} "Tiny13 Panel is already installed for a
 LangString MsiInstalled ${LANG_GERMAN} "Tiny13 Panel ist bereits über sein MSI-Paket für alle Benutzer installiert, in $R0. Bitte entfernen Sie es zuerst."
 LangString BadFolder ${LANG_ENGLISH} "The folder $\"$R0$\" given with /D= is no full path (such as C:\Tiny13 Panel)."
 LangString BadFolder ${LANG_GERMAN} "Der mit /D= angegebene Ordner $\"$R0$\" ist kein vollständiger Pfad (etwa C:\Tiny13 Panel)."
+LangString PercentFolder ${LANG_ENGLISH} "The folder $\"$R0$\" contains a %, which cmd.exe, running the quiet uninstall, would read as part of a variable. Choose a folder without %."
+LangString PercentFolder ${LANG_GERMAN} "Der Ordner $\"$R0$\" enthält ein %, das cmd.exe bei der stillen Deinstallation als Teil einer Variablen lesen würde. Bitte wählen Sie einen Ordner ohne %."
 LangString BadPortMap ${LANG_ENGLISH} "The ports of /PORTMAP= cannot be mapped: $R1"
 LangString BadPortMap ${LANG_GERMAN} "Die Schnittstellen von /PORTMAP= lassen sich nicht eintragen: $R1"
 
@@ -136,6 +147,69 @@ LangString BadPortMap ${LANG_GERMAN} "Die Schnittstellen von /PORTMAP= lassen si
     Abort
   ${EndIf}
 !macroend
+
+; Without raised rights, a per-machine install or uninstall (/AllUsers), or, with neither switch,
+; an administrator whose rights UAC holds back (what "highestAvailable" would ask for), starts
+; this program again through "runas", which asks for them, waits for it and passes on its exit
+; code (1 when the prompt was declined). /CurrentUser never asks. The copy gets the command line
+; as it came (NSIS cuts /D= and _?= off $CMDLINE), behind /Elevated, which it never asks again for.
+!macro RaiseForMachine UN
+Function ${UN}RaiseForMachine
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/CurrentUser" $R1
+  ${IfNotThen} ${Errors} ${|} Return ${|}
+  ClearErrors
+  ${GetOptions} $R0 "/Elevated" $R1
+  ${IfNotThen} ${Errors} ${|} Return ${|}
+  StrCpy $R2 machine
+  ClearErrors
+  ${GetOptions} $R0 "/AllUsers" $R1
+  ${IfThen} ${Errors} ${|} StrCpy $R2 either ${|}
+  ; TokenElevation (20): raised or not; TokenElevationType (18): 3, rights held back by UAC.
+  System::Call 'kernel32::GetCurrentProcess() p .r0'
+  System::Call 'advapi32::OpenProcessToken(p r0, i 8, *p .r1) i .r2'
+  ${IfThen} $2 = 0 ${|} Return ${|}
+  System::Call 'advapi32::GetTokenInformation(p r1, i 20, *i .r3, i 4, *i .r4) i .r2'
+  System::Call 'advapi32::GetTokenInformation(p r1, i 18, *i .r5, i 4, *i .r4) i .r2'
+  System::Call 'kernel32::CloseHandle(p r1)'
+  ${IfThen} $3 <> 0 ${|} Return ${|}
+  ${If} $R2 == either
+  ${AndIf} $5 <> 3
+    Return
+  ${EndIf}
+  ; The command line without the program's name, quoted or not.
+  System::Call 'kernel32::GetCommandLineW() w .R9'
+  StrCpy $R1 $R9 1
+  StrCpy $R3 1
+  StrCpy $R4 " "
+  ${IfThen} $R1 == "$\"" ${|} StrCpy $R4 "$\"" ${|}
+  ${Do}
+    StrCpy $R1 $R9 1 $R3
+    ${IfThen} $R1 == "" ${|} ${ExitDo} ${|}
+    IntOp $R3 $R3 + 1
+  ${LoopUntil} $R1 == $R4
+  ${IfThen} $R1 == " " ${|} IntOp $R3 $R3 - 1 ${|}
+  StrCpy $R9 $R9 "" $R3
+  ; SHELLEXECUTEINFOW, 112 bytes, each padding spelt out; SEE_MASK_NOCLOSEPROCESS.
+  System::Call '*(i 112, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w "/Elevated$R9", p 0, i 1, i 0, p 0, p 0, p 0, p 0, i 0, i 0, p 0, p 0) p .r6'
+  System::Call 'shell32::ShellExecuteExW(p r6) i .r2'
+  System::Call '*$6(i, i, p, p, p, p, p, i, i, p, p, p, p, i, i, p, p .r7)'
+  System::Free $6
+  ${If} $2 = 0
+  ${OrIf} $7 = 0
+    SetErrorLevel 1
+    Quit
+  ${EndIf}
+  System::Call 'kernel32::WaitForSingleObject(p r7, i -1)'
+  System::Call 'kernel32::GetExitCodeProcess(p r7, *i .r3)'
+  System::Call 'kernel32::CloseHandle(p r7)'
+  SetErrorLevel $3
+  Quit
+FunctionEnd
+!macroend
+!insertmacro RaiseForMachine ""
+!insertmacro RaiseForMachine "un."
 
 ; The folder of /D=, in $R0 (empty when there is none), from the command line as it came:
 ; NSIS reads "/D=C:\Program Files\X" (quoted whole, as tools that quote every argument write
@@ -178,6 +252,70 @@ Function FolderOption
   ${Loop}
 FunctionEnd
 
+; Windows takes the spaces and dots off the end of a folder's name when it makes the folder, but
+; not off the same name inside a longer path: "C:\Kurs \Tiny13 Panel" would name a folder that
+; cannot be made. So each name in $R0 is tidied first; $R1 is "bad" when one is nothing but
+; dots and spaces ("." and ".." among them).
+Function TidyFolder
+  StrCpy $R1 ""
+  StrCpy $R2 ""
+  StrCpy $R3 ""
+  StrCpy $R4 0
+  ${Do}
+    StrCpy $R5 $R0 1 $R4
+    ${If} $R5 == "\"
+    ${OrIf} $R5 == ""
+      ${If} $R3 != ""
+        ${Do}
+          StrCpy $R6 $R3 1 -1
+          ${If} $R6 != " "
+          ${AndIf} $R6 != "."
+            ${ExitDo}
+          ${EndIf}
+          StrCpy $R3 $R3 -1
+        ${Loop}
+        ${IfThen} $R3 == "" ${|} StrCpy $R1 bad ${|}
+        StrCpy $R2 "$R2$R3"
+      ${EndIf}
+      ${IfThen} $R5 == "" ${|} ${ExitDo} ${|}
+      StrCpy $R2 "$R2\"
+      StrCpy $R3 ""
+    ${Else}
+      StrCpy $R3 "$R3$R5"
+    ${EndIf}
+    IntOp $R4 $R4 + 1
+  ${Loop}
+  StrCpy $R0 $R2
+FunctionEnd
+
+; Folder $R0 as the setup takes it: a full path (a drive and a backslash, or a share), tidied,
+; without %. $R1 is "bad" or "percent" when it is refused, else empty.
+Function CheckFolder
+  StrCpy $R1 $R0 2 1
+  StrCpy $R2 $R0 2
+  ${If} $R1 != ":\"
+  ${AndIf} $R2 != "\\"
+    StrCpy $R1 bad
+    Return
+  ${EndIf}
+  Call TidyFolder
+  ${IfThen} $R1 != "" ${|} Return ${|}
+  ClearErrors
+  ${WordFind} $R0 "%" "E#" $R2
+  ${IfNotThen} ${Errors} ${|} StrCpy $R1 percent ${|}
+FunctionEnd
+
+; The folder typed on the directory page, as /D= would take it.
+Function DirectoryLeave
+  StrCpy $R0 $INSTDIR
+  Call CheckFolder
+  ${If} $R1 == percent
+    MessageBox MB_OK|MB_ICONSTOP "$(PercentFolder)"
+    Abort
+  ${EndIf}
+  StrCpy $INSTDIR $R0
+FunctionEnd
+
 ; /PORTMAP=, the ports of the port map to write, in $PortMap (empty when there is none); also
 ; quoted whole, "/PORTMAP=3=COM5;4=COM6", as tools that quote every argument write it.
 Var PortMap
@@ -207,16 +345,18 @@ FunctionEnd
 !macroend
 
 Function .onInit
+  Call RaiseForMachine
   ; The folder of /D=, read before the install mode puts its default into $INSTDIR.
   Call FolderOption
   !insertmacro MULTIUSER_INIT
   ${If} $R0 != ""
-    ; A full path: a drive and a backslash, or a share.
-    StrCpy $R1 $R0 2 1
-    StrCpy $R2 $R0 2
-    ${If} $R1 != ":\"
-    ${AndIf} $R2 != "\\"
+    Call CheckFolder
+    ${If} $R1 == percent
+      MessageBox MB_OK|MB_ICONSTOP "$(PercentFolder)" /SD IDOK
+    ${ElseIf} $R1 != ""
       MessageBox MB_OK|MB_ICONSTOP "$(BadFolder)" /SD IDOK
+    ${EndIf}
+    ${If} $R1 != ""
       SetErrorLevel 6
       Quit
     ${EndIf}
@@ -240,8 +380,28 @@ Function .onInit
 FunctionEnd
 
 Function un.onInit
+  Call un.RaiseForMachine
   !insertmacro MULTIUSER_UNINIT
   !insertmacro RefuseWhileRunning Running
+FunctionEnd
+
+; $R0 with cmd's ^ before each & ^ ( ), for a place outside quotes.
+Function CaretEscape
+  StrCpy $R1 ""
+  StrCpy $R2 0
+  ${Do}
+    StrCpy $R3 $R0 1 $R2
+    ${IfThen} $R3 == "" ${|} ${ExitDo} ${|}
+    ${If} $R3 == "&"
+    ${OrIf} $R3 == "^"
+    ${OrIf} $R3 == "("
+    ${OrIf} $R3 == ")"
+      StrCpy $R1 "$R1^"
+    ${EndIf}
+    StrCpy $R1 "$R1$R3"
+    IntOp $R2 $R2 + 1
+  ${Loop}
+  StrCpy $R0 $R1
 FunctionEnd
 
 Function StartPanel
@@ -387,9 +547,15 @@ Section "Install"
   ; Started plainly, the NSIS uninstaller copies itself to %TEMP%, starts the copy and returns
   ; 0 at once, before the copy has decided anything. Deployment tools wait for the command and
   ; read its exit code: so the uninstaller runs in place (_?=) with cmd waiting for it, which
-  ; then removes the uninstaller and the empty folders, or passes on the refusal's code.
+  ; then removes the uninstaller and the empty folders when it ended with 0, and else ends
+  ; itself with the uninstaller's code, that of its last command (1 cancelled, 2 the panel
+  ; runs). _?= takes the rest of the line as it is, quotes and all: there the folder's & ^ ( )
+  ; are escaped for cmd instead (a % is refused at install; cmd has no escape for it); the
+  ; folders in quotes need none, and ! none with /v:off.
+  StrCpy $R0 $INSTDIR
+  Call CaretEscape
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" \
-    '"$SYSDIR\cmd.exe" /d /s /c ""$INSTDIR\${UNINSTALLER}" $4 /S _?=$INSTDIR& if errorlevel 2 (exit 2) else if errorlevel 1 (exit 1) else (del /f /q "$INSTDIR\${UNINSTALLER}" 2>nul & $9 & exit 0)"'
+    '"$SYSDIR\cmd.exe" /d /v:off /s /c ""$INSTDIR\${UNINSTALLER}" $4 /S _?=$R0& if not errorlevel 1 (del /f /q "$INSTDIR\${UNINSTALLER}" 2>nul & $9 & exit 0)"'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $5
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
@@ -401,6 +567,11 @@ Section "Uninstall"
   !include "${FILELIST}"
   ReadRegStr $8 SHCTX "${UNINSTALL_KEY}" "CreatedFolder"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ; Qt's file dialogs note the last folder for this user, under the key that all Qt programs
+  ; share; its parents go only when nothing else is in them.
+  DeleteRegKey HKCU "${QT_DIALOG_KEY}\FileDialog"
+  DeleteRegKey /ifempty HKCU "${QT_DIALOG_KEY}"
+  DeleteRegKey /ifempty HKCU "Software\QtProject"
   ; Running in place (_?=), the uninstaller cannot delete itself: its caller does, and the
   ; folders after it.
   Delete "$INSTDIR\${UNINSTALLER}"

@@ -112,10 +112,7 @@ class TestChartGeometry : public QObject {
     Q_OBJECT
 private slots:
     void init() { fake::reset(); }
-    void cleanup() {
-        QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_ALL, "C");
-    }
+    void cleanup() { resetLocales(); }
 
     void chartPoints_data();
     void chartPoints();
@@ -141,15 +138,12 @@ private slots:
 };
 
 void TestChartGeometry::chartPoints_data() {
-    QTest::addColumn<QString>("locale");
-    QTest::newRow("C") << QStringLiteral("C");
-    QTest::newRow("German") << QStringLiteral("de_DE");
+    addLocaleRows();
 }
 
 void TestChartGeometry::chartPoints() {
     QFETCH(QString, locale);
-    QLocale::setDefault(QLocale(locale));
-    setCLocale(locale);
+    useLocale(locale);
     const HistoryStore store = runTable();
     const ChartScale scale(kTime, {0, 10, 2}, kRect);
     const ChartColumns columns(store, ChartScale(kTime, {}, kRect));

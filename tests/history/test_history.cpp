@@ -16,10 +16,7 @@ class TestHistory : public QObject {
     Q_OBJECT
 private slots:
     void init() { fake::reset(); }
-    void cleanup() {
-        QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_ALL, "C");
-    }
+    void cleanup() { resetLocales(); }
 
     void readingsTellMissingReplies();
     void frequencyAfterAShortFirstAnswer();

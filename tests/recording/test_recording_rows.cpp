@@ -45,10 +45,7 @@ class TestRecordingRows : public QObject {
     Q_OBJECT
 private slots:
     void init() { fake::reset(); }
-    void cleanup() {
-        QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_ALL, "C");
-    }
+    void cleanup() { resetLocales(); }
 
     void csvRows_data();
     void csvRows();
@@ -66,15 +63,12 @@ private slots:
 };
 
 void TestRecordingRows::csvRows_data() {
-    QTest::addColumn<QString>("locale");
-    QTest::newRow("C") << QStringLiteral("C");
-    QTest::newRow("German") << QStringLiteral("de_DE");
+    addLocaleRows();
 }
 
 void TestRecordingRows::csvRows() {
     QFETCH(QString, locale);
-    QLocale::setDefault(QLocale(locale));
-    setCLocale(locale);
+    useLocale(locale);
     const HistoryStore store = runTable();
 
     QCOMPARE(historycsv::fileStart(),

@@ -3,7 +3,8 @@
 # The winget manifest of a release, without network: scripts/winget-manifest for the built
 # setup and a download address, its three files checked against winget.schema.json (winget's
 # 1.6.0 rules for the fields used), and against the setup: its SHA-256, the address, the
-# version, the silent switch, both scopes. Broken copies must fail the same check.
+# version, the silent switch, both scopes and which of them raises its rights. Broken copies
+# must fail the same check.
 # Usage: winget.sh WINDOWS_BUILD
 set -euo pipefail
 windows=$(realpath "$1")
@@ -49,14 +50,19 @@ if installer.get("InstallerType") != "nullsoft" or installer.get("InstallerSwitc
     sys.exit("not a nullsoft setup with /S")
 sha = hashlib.sha256(open(setup, "rb").read()).hexdigest().upper()
 scopes = {}
+elevation = {}
 for i in installer["Installers"]:
     if i["InstallerSha256"].upper() != sha:
         sys.exit(f"InstallerSha256 {i['InstallerSha256']} is not the setup's {sha}")
     if i["InstallerUrl"] != url:
         sys.exit(f"InstallerUrl {i['InstallerUrl']}")
     scopes[i.get("Scope")] = i.get("InstallerSwitches", {}).get("Custom")
+    elevation[i.get("Scope")] = i.get("ElevationRequirement")
 if scopes != {"machine": "/AllUsers", "user": "/CurrentUser"}:
     sys.exit(f"scopes and their switches: {scopes}")
+# The setup raises its own rights for the machine and asks for none for the user.
+if elevation != {"machine": "elevatesSelf", "user": None}:
+    sys.exit(f"scopes and their elevation: {elevation}")
 PY
 }
 files=("$work/manifest/Tiny13.Panel.yaml" "$work/manifest/Tiny13.Panel.installer.yaml"
@@ -78,6 +84,7 @@ an unknown installer type|InstallerType: nullsoft|InstallerType: nsis
 a cut checksum|InstallerSha256: \(.\{60\}\).*|InstallerSha256: \1
 an ftp address|InstallerUrl: "https|InstallerUrl: "ftp
 an unknown field|UpgradeBehavior: install|UpgradeBehaviour: install
-another setup's checksum|InstallerSha256: .|InstallerSha256: 0
+another setup's checksum|InstallerSha256: [0-9A-F]*|InstallerSha256: 0000000000000000000000000000000000000000000000000000000000000000
+a machine scope that does not raise itself|ElevationRequirement: elevatesSelf|ElevationRequirement: elevationRequired
 CASES
 echo "winget: broken manifests fail the check"
