@@ -2,10 +2,12 @@
 // The history window as a plotter, in real windows under Xvfb: the PWM line's own pixels where
 // ADC3 lies under it, the band after the board stops answering, the pause holding the picture
 // while ticks go on, a saved picture's size and title line, the span box after a zoom, Home
-// and End moving the chart wherever the focus was, and the window within the screen.
+// and End moving the chart wherever the focus was, the window within the screen, and "jetzt"
+// clear of the other texts.
 #include "chartpicture.h"
 #include "chartprobe.h"
 #include "chartstyle.h"
+#include "charttexts.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
 #include "historywindow.h"
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -111,6 +114,8 @@ private slots:
     void spanBoxSaysWhatIsShown();
     void homeAndEndMoveTheChart();
     void windowFitsTheScreen();
+    void nowLabelClearOfTheTexts_data();
+    void nowLabelClearOfTheTexts();
 };
 
 void TestHistoryChart::pwmLineSeenOverAdc3() {
@@ -399,6 +404,51 @@ void TestHistoryChart::windowFitsTheScreen() {
         const QRect r(button->mapToGlobal(QPoint(0, 0)), button->size());
         QVERIFY2(available.contains(r), name);
     }
+}
+
+void TestHistoryChart::nowLabelClearOfTheTexts_data() {
+    QTest::addColumn<int>("ticks");
+    // Early in a session the line stands under the first lane's title; later at the right.
+    QTest::newRow("first tick") << 1;
+    QTest::newRow("third tick") << 3;
+    QTest::newRow("tenth tick") << 10;
+    QTest::newRow("span full") << 150;
+}
+
+void TestHistoryChart::nowLabelClearOfTheTexts() {
+    // Run also at QT_SCALE_FACTOR=2, where the window has half the room.
+    QFETCH(int, ticks);
+    StoreWindow shown(ticks);
+    QVERIFY(shown.show());
+    HistoryChartWidget *chart = shown.chart();
+    const std::vector<ChartText> texts = chartTexts(chart);
+    const auto label = std::find_if(texts.begin(), texts.end(),
+                                    [](const ChartText &t) { return t.text == "jetzt"; });
+    QVERIFY(label != texts.end());
+    // Beside its line.
+    const ChartView &view = chart->view();
+    const double x =
+        ChartScale(view.visibleRange(), {}, shown.probe->plot()).x(view.sessionRange().toMs);
+    const QRectF at = label->rect;
+    QVERIFY2((at.left() >= x && at.left() <= x + 8) || (at.right() <= x && at.right() >= x - 8),
+             qPrintable(QStringLiteral("line at %1, label from %2 to %3")
+                            .arg(x)
+                            .arg(at.left())
+                            .arg(at.right())));
+    QVERIFY(std::any_of(texts.begin(), texts.end(),
+                        [](const ChartText &t) { return t.text == "ADC2 (V)"; }));
+    for (const ChartText &t : texts)
+        QVERIFY2(&t == &*label || !t.rect.intersects(at),
+                 qPrintable(QStringLiteral("\"jetzt\" at %1,%2 %3x%4 over \"%5\" at %6,%7 %8x%9")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(at.width())
+                                .arg(at.height())
+                                .arg(t.text)
+                                .arg(t.rect.x())
+                                .arg(t.rect.y())
+                                .arg(t.rect.width())
+                                .arg(t.rect.height())));
 }
 
 QTEST_MAIN(TestHistoryChart)
