@@ -9,6 +9,10 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include "windowsystem.h"
+#endif
+
 #include <functional>
 #include <memory>
 
@@ -32,10 +36,15 @@ inline void answerFileDialog(const QString &path) {
         // The dialog loads its folder on its own time and may put its suggested name back into
         // its name box: type ours there, as a user does, and accept once it holds it (or give
         // up after a while, so a fault fails the test instead of hanging it).
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        else
-            dialog->selectFile(path);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+#ifdef Q_OS_WIN
+        // Windows' own dialog, which the QFileDialog only stands for.
+        if (!name)
+            return windowsystem::answerFileDialog(path);
+#endif
+        if (!name)
+            return false;
+        name->setText(path);
         if (dialog->selectedFiles() != QStringList{path} && ++*tries < 100)
             return false;
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);

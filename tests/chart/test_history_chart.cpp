@@ -12,11 +12,11 @@
 #include "historycontroller.h"
 #include "historywindow.h"
 #include "panelonsim.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -86,16 +86,6 @@ int pixelsOf(const QImage &image, QRectF area, const QColor &colour) {
         for (int y = int(area.top()) + 1; y < int(area.bottom()); ++y)
             n += image.pixelColor(x, y) == colour;
     return n;
-}
-
-// Runs xdotool with `args` on the test's display: input as the window system delivers it.
-bool xdotool(const QStringList &args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint at = widget->mapToGlobal(local);
-    return xdotool(
-        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 } // namespace
@@ -362,33 +352,37 @@ void TestHistoryChart::homeAndEndMoveTheChart() {
 
     // The user clicks the sensitivity's bar in the panel (its right end: one page up) ...
     auto *sensitivity = panel.form.findChild<QScrollBar *>(QStringLiteral("HScroll2"));
-    QVERIFY(clickAt(sensitivity, QPoint(sensitivity->width() - 25, sensitivity->height() / 2)));
+    QVERIFY(windowsystem::clickAt(sensitivity,
+                                  QPoint(sensitivity->width() - 25, sensitivity->height() / 2)));
     QVERIFY(QTest::qWaitFor([&] { return sensitivity->value() > 1; }, 3000));
     const int chosen = sensitivity->value();
     // ... then on the history window's span box (its list opens, Escape closes it again) and
     // presses Home: the chart goes to the session's start, the box keeps its span.
     auto *box = window->findChild<QComboBox *>(QStringLiteral("historySpan"));
-    QVERIFY(clickAt(box, box->rect().center()));
+    QVERIFY(windowsystem::clickAt(box, box->rect().center()));
     QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 3000));
     QVERIFY(QTest::qWaitFor([&] { return QApplication::activePopupWidget(); }, 3000));
-    QVERIFY(xdotool({"key", "Escape"}));
+    QVERIFY(windowsystem::pressKey(Qt::Key_Escape));
     QVERIFY(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 3000));
-    QVERIFY(xdotool({"key", "Home"}));
+    QVERIFY(windowsystem::pressKey(Qt::Key_Home));
     QVERIFY(QTest::qWaitFor([&] { return !chart->view().following(); }, 3000));
     QCOMPARE(chart->view().visibleRange().fromMs, chart->view().sessionRange().fromMs);
     QCOMPARE(box->currentText(), QStringLiteral("2 Minuten"));
     QCOMPARE(sensitivity->value(), chosen);
     // End: back at the newest tick, following it.
-    QVERIFY(xdotool({"key", "End"}));
+    QVERIFY(windowsystem::pressKey(Qt::Key_End));
     QVERIFY(QTest::qWaitFor([&] { return chart->view().following(); }, 3000));
     QCOMPARE(sensitivity->value(), chosen);
 }
 
 void TestHistoryChart::windowFitsTheScreen() {
-    // Run also at QT_SCALE_FACTOR=2 on a 1600 x 1000 screen: 800 x 500 to lay out in.
+    // Run also at twice the scale on a 1600 x 1000 screen: 800 x 500 to lay out in.
     StoreWindow shown(10);
     QVERIFY(shown.show());
     HistoryWindow &window = *shown.window;
+    // The scale the run asks for (QT_SCALE_FACTOR, or Windows' own at 192 DPI) is the scale.
+    if (qEnvironmentVariableIsSet("TINY13_SCALE"))
+        QCOMPARE(window.devicePixelRatioF(), qEnvironmentVariable("TINY13_SCALE").toDouble());
     QTest::qWait(300); // the window manager's frame
     const QRect available = window.screen()->availableGeometry();
     QVERIFY2(available.contains(window.frameGeometry()),

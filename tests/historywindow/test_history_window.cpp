@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -257,7 +258,11 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     QCOMPARE(history->recordingAction()->text(), QStringLiteral("Aufzeichnung starten…"));
 
     // Ending returns at once; the rows queued before still reach the file.
-    QVERIFY(QTest::qWaitFor([&] { return csvRows(path).size() == shown.size(); }, 2000));
+    QVERIFY2(QTest::qWaitFor([&] { return csvRows(path).size() == shown.size(); }, 2000),
+             qPrintable(QStringLiteral("%1 rows in the file, %2 shown; in its folder: %3")
+                            .arg(csvRows(path).size())
+                            .arg(shown.size())
+                            .arg(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' ')))));
     const QList<QStringList> rows = csvRows(path);
     QCOMPARE(rows.size(), shown.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -294,6 +299,19 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     panel.pressOpenCom();
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
+#ifdef Q_OS_WIN
+    // Windows removes no file open without leave to delete it, and so not its folder: the
+    // recording keeps its folder and goes on.
+    QVERIFY(!QDir(folder).removeRecursively());
+    const QString file = folder + QStringLiteral("/a.csv");
+    const qint64 size = QFileInfo(file).size();
+    QVERIFY(size > 0);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(file).size() > size; }, 5000));
+    QVERIFY(history->recording());
+    QVERIFY(!panel.form.findChild<QMessageBox *>(QStringLiteral("recordingFailure")));
+    QSKIP("Windows keeps a recording's folder while the recording writes into it: the folder "
+          "cannot vanish there");
+#endif
     QVERIFY(QDir(folder).removeRecursively());
 
     QMessageBox *box = nullptr;

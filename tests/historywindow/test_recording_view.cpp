@@ -16,32 +16,17 @@
 #include "recordingopener.h"
 #include "recordingreader.h"
 #include "recordingwindow.h"
+#include "windowsystem.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
 
 const QStringList kModelBoard{"--seed", "7"}; // the potentiometer, the RC filter on the PWM
-
-// The windows whose title, as the window manager has it, contains `title`.
-QStringList windowsNamed(const QString &title) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                              QRegularExpression::escape(title)});
-    if (!xdotool.waitForFinished(5000))
-        return {};
-    return QString::fromLocal8Bit(xdotool.readAllStandardOutput())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool hasWindowNamed(const QWidget *window, const QString &title) {
-    return windowsNamed(title).contains(QString::number(window->winId()));
-}
 
 QString badgeText(HistoryWindow *window) {
     auto *badge = window->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
@@ -109,14 +94,15 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
     history->openHistory();
     HistoryWindow *window = history->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QVERIFY(QTest::qWaitFor([&] { return hasWindowNamed(window, QStringLiteral("Verlauf")); }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return windowsystem::hasTitle(window, QStringLiteral("Verlauf")); }));
     QCOMPARE(badgeText(window), QString());
 
     QVERIFY(history->startRecording(path));
     const QString title = QStringLiteral("Verlauf – ● Aufzeichnung: Gruppe3_Tiny13.csv");
     QCOMPARE(window->windowTitle(), title);
-    QVERIFY2(QTest::qWaitFor([&] { return hasWindowNamed(window, title); }, 5000),
-             qPrintable(windowsNamed(QStringLiteral("Verlauf")).join(QLatin1Char(' '))));
+    QVERIFY2(QTest::qWaitFor([&] { return windowsystem::hasTitle(window, title); }, 5000),
+             qPrintable(windowsystem::shownTitle(window)));
     auto *mark = window->findChild<QLabel *>(QStringLiteral("recordingMark"));
     QVERIFY(mark && mark->isVisible());
     const QColor red = mark->palette().color(QPalette::WindowText);
@@ -139,9 +125,9 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
     QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
     QCOMPARE(badgeText(window), QString());
     QVERIFY(!mark->isVisible());
-    QVERIFY(QTest::qWaitFor([&] { return !hasWindowNamed(window, QStringLiteral("Aufzeichnung")); },
-                            5000));
-    QVERIFY(hasWindowNamed(window, QStringLiteral("Verlauf")));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !windowsystem::hasTitle(window, QStringLiteral("Aufzeichnung")); }, 5000));
+    QVERIFY(windowsystem::hasTitle(window, QStringLiteral("Verlauf")));
     // A window opened while a recording runs shows it from the start.
     window->close();
     QVERIFY(history->startRecording(path));
