@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #ifdef Q_OS_WIN
@@ -29,8 +30,21 @@ inline void whenOpen(std::function<bool()> act) {
 // Answers the next file dialog (to save or to open) with `path`.
 inline void answerFileDialog(const QString &path) {
     auto tries = std::make_shared<int>(0);
-    whenOpen([path, tries] {
+    auto typedInto = std::make_shared<QPointer<QFileDialog>>();
+    auto typed = std::make_shared<bool>(false);
+    whenOpen([path, tries, typedInto, typed] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+#ifdef Q_OS_WIN
+        // Windows' own dialog, answered: done once it has gone, cancelled if it stays.
+        if (*typed) {
+            if (!*typedInto || dialog != *typedInto)
+                return true;
+            if (++*tries < 250)
+                return false;
+            windowsystem::pressKey(Qt::Key_Escape);
+            return true;
+        }
+#endif
         if (!dialog)
             return false;
         // The dialog loads its folder on its own time and may put its suggested name back into
@@ -38,9 +52,12 @@ inline void answerFileDialog(const QString &path) {
         // up after a while, so a fault fails the test instead of hanging it).
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 #ifdef Q_OS_WIN
-        // Windows' own dialog, which the QFileDialog only stands for.
-        if (!name)
-            return windowsystem::answerFileDialog(path);
+        // Windows' own dialog, which the QFileDialog only stands for: typed into once in front.
+        if (!name) {
+            *typed = windowsystem::answerFileDialog(path);
+            *typedInto = dialog;
+            return false;
+        }
 #endif
         if (!name)
             return false;

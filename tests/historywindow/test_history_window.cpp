@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The history in the whole panel, in-process against tiny13-sim's model board: the shortcut
-// and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
-// in both, a recording whose folder vanishes, and closing.
+// The history in the whole panel, in-process against tiny13-sim's model board (on Windows the
+// same board inside the library): the shortcut and the context menu, the chart's three lanes,
+// a recording beside the readouts, a PWM change in both, a recording whose folder vanishes
+// (which Windows does not let happen), and closing.
 #include "chartcolumns.h"
 #include "chartpicture.h"
 #include "chartpixels.h"
@@ -300,10 +301,11 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
 #ifdef Q_OS_WIN
-    // Windows removes no file open without leave to delete it, and so not its folder: the
-    // recording keeps its folder and goes on.
-    QVERIFY(!QDir(folder).removeRecursively());
+    // Windows deletes no file open without leave to delete it, and so not its folder: the
+    // recording keeps both and goes on.
     const QString file = folder + QStringLiteral("/a.csv");
+    QVERIFY(!QFile::remove(file));
+    QVERIFY(!QDir(folder).removeRecursively());
     const qint64 size = QFileInfo(file).size();
     QVERIFY(size > 0);
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo(file).size() > size; }, 5000));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A recording as the history window shows it, in the whole panel in-process against tiny13-sim
-// on a real display: its mark, file and rows in the window and its title as the window manager
-// has it, the main window untouched; and recordings opened again: the same readings at the
-// same times, their lanes drawn, a file that is no recording refused with the line named.
+// (on Windows the board inside the library) on a real display: its mark, file and rows in the
+// window and its title as the window system shows it, the main window untouched; and
+// recordings opened again: the same readings at the same times, their lanes drawn, a file that
+// is no recording refused with the line named.
 #include "chartpicture.h"
 #include "chartpixels.h"
 #include "chartprobe.h"
