@@ -4,6 +4,7 @@
 // Usage: bench_panel [--quick] [--history | --sessions | --saving]
 #include "attachhistory.h"
 #include "clocks.h"
+#include "csvrowformat.h"
 #include "elapsed.h"
 #include "form1.h"
 #include "historychartwidget.h"
@@ -456,7 +457,67 @@ void savingData(int days) {
         "<= 50 ms");
     row("save data: extra peak memory", qPrintable(config),
         QString("%1 MiB").arg(double(extraKb) / 1024, 0, 'f', 1), "<= 32 MiB");
+    row("save data: the save's time", qPrintable(config),
+        QString("%1 s").arg(took / 1000, 0, 'f', 2), days >= 30 ? "<= 1 s" : "");
+
+    // Beside it in the same run: pandas writing the same rows, and the disk writing the same
+    // bytes at once (one write, one fsync).
+    const QString python = "/usr/bin/python3";
+    if (saved && QProcess::execute(python, {"-c", "import pandas"}) == 0) {
+        QProcess pandas;
+        pandas.start(python, {TINY13_PANDAS_TO_CSV, path, folder.filePath("pandas.csv")});
+        pandas.waitForFinished(-1);
+        const double pandasS = pandas.readAllStandardOutput().trimmed().toDouble();
+        row("save data: pandas DataFrame.to_csv", qPrintable(config),
+            pandasS > 0 ? QString("%1 s, %2 times the save's")
+                              .arg(pandasS, 0, 'f', 2)
+                              .arg(pandasS * 1000 / took, 0, 'f', 1)
+                        : QString("failed: ") + pandas.readAllStandardError().left(80),
+            days >= 30 ? "the save faster" : "");
+        QFile::remove(folder.filePath("pandas.csv"));
+    }
+    {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        QFile copy(folder.filePath("disk.csv"));
+        const double d0 = steadyMs();
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            copy.write(bytes);
+            ::fsync(copy.handle());
+            copy.close();
+        }
+        const double diskMs = steadyMs() - d0;
+        row("save data: the disk, the bytes at once", qPrintable(config),
+            QString("%1 s, the save %2 times that")
+                .arg(diskMs / 1000, 0, 'f', 2)
+                .arg(took / diskMs, 0, 'f', 1));
+        QFile::remove(folder.filePath("disk.csv"));
+    }
     QFile::remove(path);
+
+    // One row's text: the zone built for each row (historycsv::row's default, as the save and
+    // the recording did), against the format that keeps it.
+    {
+        constexpr int kRows = 100'000;
+        const double r0 = steadyMs();
+        qsizetype bytes = 0;
+        for (int i = 0; i < kRows; ++i)
+            bytes += historycsv::row(store.ticks()[std::size_t(i)], 0).size();
+        const double perRowBefore = (steadyMs() - r0) * 1e6 / kRows;
+        CsvRowFormat format(0);
+        QByteArray text;
+        text.reserve(kRows * 96);
+        const double f0 = steadyMs();
+        for (int i = 0; i < kRows; ++i)
+            format.append(store.ticks()[std::size_t(i)], text);
+        const double perRow = (steadyMs() - f0) * 1e6 / kRows;
+        row("a row's text (ns)", "100,000 rows",
+            QString("%1 with the zone a row, %2 kept (%3 bytes)")
+                .arg(perRowBefore, 0, 'f', 0)
+                .arg(perRow, 0, 'f', 0)
+                .arg(text.size() == bytes ? "same" : "other"));
+    }
 
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before2 = currentRssKb();

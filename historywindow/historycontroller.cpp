@@ -2,6 +2,7 @@
 #include "historycontroller.h"
 
 #include "historychartwidget.h"
+#include "historysaving.h"
 #include "historywindow.h"
 #include "recordingbadge.h"
 #include "recordingopener.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -44,7 +46,11 @@ HistoryController::HistoryController(QWidget *panel) : QObject(panel), m_panel(p
     connect(m_recordingAction, &QAction::triggered, this, &HistoryController::toggleRecording);
     connect(&m_recording, &BackgroundRecording::failed, this,
             &HistoryController::reportRecordingFailure);
+    connect(&m_recording, &BackgroundRecording::notStarted, this,
+            &HistoryController::reportRecordingNotStarted);
     connect(&m_recording, &BackgroundRecording::rowWritten, this,
+            &HistoryController::updateRecordingView);
+    connect(&m_recording, &BackgroundRecording::diskStateChanged, this,
             &HistoryController::updateRecordingView);
     m_opener = new RecordingOpener(this);
 }
@@ -112,15 +118,19 @@ void HistoryController::toggleRecording() {
 }
 
 bool HistoryController::startRecording(const QString &path) {
-    QString error;
-    const bool started = m_recording.start(path, sessionMs(), &error);
+    if (m_shutDown)
+        return false;
+    m_recording.start(path, sessionMs());
     updateRecordingAction();
-    if (!started)
-        QMessageBox::warning(
-            m_panel, kStartText,
-            QStringLiteral("Die Aufzeichnung in „%1“ lässt sich nicht starten.\n%2")
-                .arg(QDir::toNativeSeparators(path), error));
-    return started;
+    return true;
+}
+
+void HistoryController::reportRecordingNotStarted(const QString &reason) {
+    updateRecordingAction();
+    // Not modal: it comes while the panel polls on, perhaps long after the start.
+    showMessage(QStringLiteral("recordingNotStarted"), kStartText,
+                QStringLiteral("Die Aufzeichnung in „%1“ lässt sich nicht starten.\n%2")
+                    .arg(QDir::toNativeSeparators(m_recording.path()), reason));
 }
 
 void HistoryController::stopRecording() {
@@ -137,20 +147,24 @@ void HistoryController::updateRecordingView() {
     if (!m_window)
         return;
     const QString path = m_recording.active() ? m_recording.path() : QString();
-    m_badge->showRecording(path, m_recording.rowsWritten());
+    m_badge->showRecording(path, m_recording.rowsWritten(), m_recording.waitsForDisk());
     m_window->setWindowTitle(RecordingBadge::windowTitle(path));
 }
 
 void HistoryController::reportRecordingFailure(const QString &reason) {
     updateRecordingAction();
+    showMessage(QStringLiteral("recordingFailure"), QStringLiteral("Aufzeichnung beendet"),
+                QStringLiteral("Die Aufzeichnung in „%1“ ist beendet.\n%2\nDie Zeilen bis dahin "
+                               "stehen in der Datei, soweit es sie noch gibt. Die Anzeige läuft "
+                               "weiter.")
+                    .arg(QDir::toNativeSeparators(m_recording.path()), reason));
+}
+
+void HistoryController::showMessage(const QString &name, const QString &title,
+                                    const QString &text) {
     // Not modal: the message waits for the user while the panel polls on.
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Aufzeichnung beendet"),
-        QStringLiteral("Die Aufzeichnung in „%1“ ist beendet.\n%2\nDie Zeilen bis dahin stehen "
-                       "in der Datei, soweit es sie noch gibt. Die Anzeige läuft weiter.")
-            .arg(QDir::toNativeSeparators(m_recording.path()), reason),
-        QMessageBox::Ok, m_panel);
-    box->setObjectName(QStringLiteral("recordingFailure"));
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, m_panel);
+    box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -158,6 +172,8 @@ void HistoryController::reportRecordingFailure(const QString &reason) {
 
 void HistoryController::shutDown() {
     m_shutDown = true;
+    const auto deadline = std::chrono::steady_clock::now() + kShutDownWait;
+    HistorySaving::cancelAll(); // its file is dropped meanwhile
     stopRecording();
     m_opener->closeAll();
     if (m_window)
@@ -173,4 +189,23 @@ void HistoryController::shutDown() {
                                   .arg(u.rows)
                                   .arg(QDir::toNativeSeparators(u.path))),
                    stderr);
+    const auto rest = std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now()));
+    for (const HistorySaving::Unfinished &u : HistorySaving::finishAll(rest)) {
+        const QString path = QDir::toNativeSeparators(u.path);
+        std::fputs(
+            qPrintable(u.temporary.isEmpty()
+                           ? QStringLiteral("tiny13-panel: Die Daten wurden nicht in „%1“ "
+                                            "gespeichert: das Panel wurde beim Speichern "
+                                            "geschlossen. Eine ältere Datei dort bleibt, wie sie "
+                                            "war.\n")
+                                 .arg(path)
+                           : QStringLiteral("tiny13-panel: Die Daten ließen sich nicht mehr in "
+                                            "„%1“ speichern: der Datenträger antwortet nicht. "
+                                            "Eine ältere Datei dort bleibt, wie sie war; die "
+                                            "angefangene „%2“ bleibt liegen.\n")
+                                 .arg(path, QDir::toNativeSeparators(u.temporary))),
+            stderr);
+    }
 }

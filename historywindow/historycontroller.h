@@ -39,7 +39,9 @@ public:
 
     void openHistory();
     void toggleRecording();
-    // Starts a recording into `path` without asking; false (and a message) when it fails.
+    // Starts a recording into `path` without asking, at once: its file is made on the
+    // recording's writer, and a file that cannot be made comes as a message later. False when
+    // the panel has shut down.
     bool startRecording(const QString &path);
     void stopRecording();
     // The panel closes: the history window goes, a recording ends.
@@ -62,7 +64,9 @@ protected:
 private:
     void updateRecordingAction();
     void updateRecordingView();
+    void reportRecordingNotStarted(const QString &reason);
     void reportRecordingFailure(const QString &reason);
+    void showMessage(const QString &name, const QString &title, const QString &text);
 
     QWidget *m_panel = nullptr;
     HistoryStore m_store;

@@ -211,8 +211,8 @@ bool HistoryWindow::saveData(const QString &path, QString *error) {
     };
     // Saving renames a new file over the name: the recording would lose its file.
     if (m_isRecordingFile && m_isRecordingFile(path))
-        return refuse(QStringLiteral("in diese Datei schreibt gerade die Aufzeichnung; bitte "
-                                     "einen anderen Namen wählen"));
+        return refuse(QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                     "einen anderen Namen wählen."));
     HistorySaving saving(m_store, path);
     QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
                              QStringLiteral("Abbrechen"), 0, 1000, this);
@@ -269,6 +269,6 @@ void HistoryWindow::askAndSaveData() {
     // Cancelled: no reason, no message.
     if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
         QMessageBox::warning(this, kSaveData,
-                             QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern (%2).")
+                             QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern.\n%2")
                                  .arg(QDir::toNativeSeparators(path), error));
 }

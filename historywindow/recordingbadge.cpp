@@ -32,17 +32,20 @@ RecordingBadge::RecordingBadge(QWidget *parent) : QWidget(parent) {
     hide();
 }
 
-void RecordingBadge::showRecording(const QString &path, std::int64_t rows) {
+void RecordingBadge::showRecording(const QString &path, std::int64_t rows, bool waitsForDisk) {
     if (path.isEmpty()) {
         hide();
         return;
     }
     const QFileInfo file(path);
-    m_text->setText(QStringLiteral("Aufzeichnung läuft: %1, %2 %3 geschrieben, in %4")
-                        .arg(file.fileName())
-                        .arg(rows)
-                        .arg(rows == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"))
-                        .arg(QDir::toNativeSeparators(file.absolutePath())));
+    const QString written =
+        waitsForDisk ? QStringLiteral("wartet auf den Datenträger…")
+                     : QStringLiteral("%1 %2 geschrieben")
+                           .arg(rows)
+                           .arg(rows == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"));
+    m_text->setText(
+        QStringLiteral("Aufzeichnung läuft: %1, %2, in %3")
+            .arg(file.fileName(), written, QDir::toNativeSeparators(file.absolutePath())));
     m_text->setToolTip(QDir::toNativeSeparators(file.absoluteFilePath()));
     setAccessibleName(m_text->text());
     show();

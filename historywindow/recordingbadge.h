@@ -17,8 +17,9 @@ class RecordingBadge : public QWidget {
 public:
     explicit RecordingBadge(QWidget *parent = nullptr);
 
-    // A recording into `path` runs with `rows` written; an empty path: none runs (hidden).
-    void showRecording(const QString &path, std::int64_t rows);
+    // A recording into `path` runs with `rows` written, or its file waits for the disk to open;
+    // an empty path: none runs (hidden).
+    void showRecording(const QString &path, std::int64_t rows, bool waitsForDisk = false);
     QString text() const;
 
     // The history window's title while a recording into `path` runs (none: empty `path`).

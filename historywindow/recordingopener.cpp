@@ -5,19 +5,41 @@
 #include "recordingwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QString kOpenText = QStringLiteral("Aufzeichnung öffnen…");
+const QString kTitle = QStringLiteral("Aufzeichnung öffnen");
+constexpr std::chrono::milliseconds kProgressAfter = 500ms;
+constexpr std::chrono::milliseconds kProgressEvery = 100ms;
 
 } // namespace
+
+// One read, shared by the worker and the opener: the worker hands its result over only while
+// the opener still waits for it.
+struct RecordingOpener::Read {
+    QString path;
+    QPointer<QWidget> over;
+    RecordingReadControl control;
+    std::mutex mutex;
+    RecordingOpener *opener = nullptr;  // null once the opener no longer waits; under `mutex`
+    RecordingFile file;                 // the worker's result, under `mutex`
+    QPointer<QProgressDialog> progress; // gone with `over`, should that close first
+};
 
 RecordingOpener::RecordingOpener(QObject *parent) : QObject(parent) {
     m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -26,6 +48,8 @@ RecordingOpener::RecordingOpener(QObject *parent) : QObject(parent) {
 }
 
 RecordingOpener::~RecordingOpener() {
+    for (const std::shared_ptr<Read> &read : QList(m_reads))
+        drop(read);
     for (const QPointer<HistoryWindow> &w : std::as_const(m_windows))
         delete w.data();
 }
@@ -41,20 +65,81 @@ void RecordingOpener::attachTo(HistoryWindow *window) {
     window->addTool(button);
 }
 
-HistoryWindow *RecordingOpener::open(const QString &path, QWidget *over) {
-    // A day's recording takes about half a second to read.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RecordingFile read = readRecordingFile(path);
-    QApplication::restoreOverrideCursor();
-    if (!read.error.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Aufzeichnung öffnen"), read.error,
-                        QMessageBox::Ok, over);
-        box.setObjectName(QStringLiteral("openRecordingFailure"));
-        box.exec();
-        return nullptr;
+void RecordingOpener::open(const QString &path, QWidget *over) {
+    auto read = std::make_shared<Read>();
+    read->path = path;
+    read->over = over;
+    read->opener = this;
+    // A large file takes seconds, a stalled disk for ever: the window thread never waits.
+    read->progress = new QProgressDialog(QStringLiteral("Die Aufzeichnung wird gelesen…"),
+                                         QStringLiteral("Abbrechen"), 0, 1000, over);
+    read->progress->setObjectName(QStringLiteral("readingRecording"));
+    read->progress->setWindowTitle(kTitle);
+    read->progress->setWindowModality(Qt::WindowModal);
+    read->progress->setAutoReset(false);
+    read->progress->setAutoClose(false);
+    read->progress->setMinimumDuration(int(kProgressAfter.count()));
+    read->progress->setValue(0);
+    connect(read->progress, &QProgressDialog::canceled, this, [this, read] { drop(read); });
+    auto *ticker = new QTimer(read->progress);
+    connect(ticker, &QTimer::timeout, read->progress, [read] {
+        const qint64 total = read->control.bytesTotal;
+        if (total > 0 && read->progress)
+            read->progress->setValue(int(read->control.bytesRead * 1000 / total));
+    });
+    // Not before: QProgressDialog would show itself early on its own estimate of the time left.
+    QTimer::singleShot(kProgressAfter, ticker, [ticker] { ticker->start(kProgressEvery); });
+    m_reads << read;
+    std::thread([read] {
+        RecordingFile file =
+            readRecordingFile(read->path, QTimeZone::systemTimeZone(), read->control);
+        const std::lock_guard lock(read->mutex);
+        if (!read->opener)
+            return;
+        read->file = std::move(file);
+        QMetaObject::invokeMethod(
+            read->opener, [opener = read->opener, read] { opener->finish(read); },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void RecordingOpener::drop(const std::shared_ptr<Read> &read) {
+    {
+        const std::lock_guard lock(read->mutex);
+        read->opener = nullptr;
     }
-    m_folder = QFileInfo(path).absolutePath();
-    auto *window = new RecordingWindow(path, std::move(read));
+    // What the worker still reads is dropped when it gets there (a stalled disk: later).
+    read->control.cancel = true;
+    m_reads.removeAll(read);
+    if (read->progress) {
+        read->progress->hide();
+        read->progress->deleteLater();
+    }
+}
+
+void RecordingOpener::finish(const std::shared_ptr<Read> &read) {
+    RecordingFile file;
+    {
+        const std::lock_guard lock(read->mutex);
+        if (!read->opener)
+            return;
+        file = std::move(read->file);
+    }
+    const QPointer<QWidget> over = read->over;
+    drop(read);
+    if (file.cancelled)
+        return;
+    if (!file.error.isEmpty()) {
+        auto *box =
+            new QMessageBox(QMessageBox::Warning, kTitle, file.error, QMessageBox::Ok, over.data());
+        box->setObjectName(QStringLiteral("openRecordingFailure"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        emit refused(file.error);
+        return;
+    }
+    m_folder = QFileInfo(read->path).absolutePath();
+    auto *window = new RecordingWindow(read->path, std::move(file));
     window->setAttribute(Qt::WA_DeleteOnClose);
     attachTo(window);
     m_windows.removeAll(nullptr);
@@ -62,7 +147,7 @@ HistoryWindow *RecordingOpener::open(const QString &path, QWidget *over) {
     window->show();
     window->raise();
     window->activateWindow();
-    return window;
+    emit opened(window);
 }
 
 void RecordingOpener::askAndOpen(QWidget *over) {
@@ -81,6 +166,8 @@ QList<HistoryWindow *> RecordingOpener::windows() const {
 }
 
 void RecordingOpener::closeAll() {
+    for (const std::shared_ptr<Read> &read : QList(m_reads))
+        drop(read);
     for (HistoryWindow *w : windows())
         w->close();
 }

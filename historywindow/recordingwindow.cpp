@@ -2,6 +2,7 @@
 #include "recordingwindow.h"
 
 #include "historychartwidget.h"
+#include "shown.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,13 +21,17 @@ QString when(std::int64_t wallMs) {
 RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     : RecordingWindowData(std::move(read)), HistoryWindow(file.store), m_path(path) {
     setObjectName(QStringLiteral("recordingWindow"));
-    setWindowTitle(QStringLiteral("Aufzeichnung – %1").arg(QFileInfo(path).fileName()));
+    // The file's name may hold anything: shown as every message shows text from outside.
+    setWindowTitle(QStringLiteral("Aufzeichnung – %1")
+                       .arg(safetext::shown(QFileInfo(path).fileName(), safetext::kShownName)));
     const std::vector<HistoryTick> &ticks = file.store.ticks();
-    QString about = QStringLiteral("„%1“: %2 Zeilen, %3 bis %4. Nur zum Ansehen: die Datei "
-                                   "bleibt, wie sie ist.")
-                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
-                        .arg(ticks.size())
-                        .arg(when(ticks.front().wallMs), when(ticks.back().wallMs));
+    QString about =
+        QStringLiteral("„%1“: %2 Zeilen, %3 bis %4. Nur zum Ansehen: die Datei "
+                       "bleibt, wie sie ist.")
+            .arg(safetext::shown(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                 safetext::kShownPath))
+            .arg(ticks.size())
+            .arg(when(ticks.front().wallMs), when(ticks.back().wallMs));
     if (file.cutShort)
         about += QStringLiteral("\nDie Datei endet mitten in einer Zeile (nach einem Absturz "
                                 "oder auf einem vollen Datenträger): diese Zeile fehlt, die "

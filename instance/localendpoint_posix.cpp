@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -63,3 +64,19 @@ bool peerIsOurs(qintptr descriptor) {
 }
 
 void letPeerRaiseWindows(qintptr) {}
+
+EndpointLock::EndpointLock(const LocalEndpoint &endpoint) : m_name(endpoint.lock) {}
+
+EndpointLock::~EndpointLock() = default;
+
+EndpointLock::State EndpointLock::take() {
+    m_file = std::make_unique<QLockFile>(m_name);
+    // The holder's age says nothing: a panel runs for weeks. The file names its process, and
+    // one whose process is gone is free.
+    m_file->setStaleLockTime(0);
+    if (m_file->tryLock(0))
+        return State::Taken;
+    const bool held = m_file->error() == QLockFile::LockFailedError;
+    m_file.reset();
+    return held ? State::Held : State::Failed;
+}

@@ -2,6 +2,7 @@
 #include "localendpoint.h"
 
 #include <QDir>
+#include <QLockFile>
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -111,8 +112,8 @@ LocalEndpoint localEndpoint(const QString &platform) {
     if (user.isEmpty() || logon.isEmpty())
         return {};
     const QString name = QStringLiteral("tiny13-panel-%1-%2").arg(user, logon);
-    // The user's own temporary folder.
-    return {name, QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"))};
+    // The logon session's own namespace: the mutex goes with the last process that holds it.
+    return {name, QStringLiteral("Local\\") + name};
 }
 
 bool peerIsOurs(qintptr descriptor) {
@@ -127,4 +128,23 @@ void letPeerRaiseWindows(qintptr descriptor) {
     ULONG pid = 0;
     if (GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(descriptor), &pid) && pid != 0)
         AllowSetForegroundWindow(pid);
+}
+
+EndpointLock::EndpointLock(const LocalEndpoint &endpoint) : m_name(endpoint.lock) {}
+
+EndpointLock::~EndpointLock() {
+    if (m_mutex)
+        CloseHandle(static_cast<HANDLE>(m_mutex));
+}
+
+EndpointLock::State EndpointLock::take() {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(m_name.utf16()));
+    if (!mutex)
+        return GetLastError() == ERROR_ACCESS_DENIED ? State::Held : State::Failed;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return State::Held;
+    }
+    m_mutex = mutex;
+    return State::Taken;
 }

@@ -10,31 +10,43 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
+class EndpointLock;
 
 class RunningPanel : public QObject {
     Q_OBJECT
 public:
     explicit RunningPanel(QObject *parent = nullptr);
+    ~RunningPanel() override; // the socket goes first, then the lock: never another's socket
 
     enum class Claim {
         Asked,     // a running panel shows its history now: this process has nothing to do
-        Listening, // none answered: this process is the panel that later requests reach
+        Listening, // none runs: this process is the panel that later requests reach
         Alone,     // no endpoint here (see localEndpoint), or another panel holds it
+        Busy,      // a panel runs here but does not answer (blocked, or stopped)
     };
-    // With `askForHistory`, asks the panel running here to show its history; unless it did,
-    // listens for such requests itself, when no other panel does.
+    // With `askForHistory`, asks the panel running here to show its history; unless one runs,
+    // listens for such requests itself. A panel runs while it holds the socket's lock, which
+    // it does for its whole life: its socket is never taken from it.
     Claim claim(const QString &platform, bool askForHistory);
+
+    // What `tiny13-panel --history` says on standard error after Claim::Busy.
+    const char *busyText() const;
 
 signals:
     // Another start asked for the history window.
     void historyRequested();
 
 private:
-    bool ask(const QString &server, const QByteArray &request, std::chrono::milliseconds wait);
+    enum class Answer { Done, Refused, Silent };
+    Answer ask(const QString &server, const QByteArray &request);
+    Claim askRunningPanel(const QString &server);
     void serve(QLocalSocket *client);
 
+    std::unique_ptr<EndpointLock> m_lock; // held while m_server listens
+    bool m_requestLeft = false;           // written into a busy panel's socket
     QLocalServer *m_server = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "module1.h"
 #include "portopening.h"
+#include "shown.h"
 
 #include <QRegularExpression>
 
@@ -83,7 +84,8 @@ QString plainReason(const QString &portText, const QString &kind) {
         const qsizetype colon = detail.lastIndexOf(QLatin1Char(':'));
         return QStringLiteral("Die Zeile %1 für %2 in der Portliste %3 ist fehlerhaft und "
                               "wurde übersprungen. Berichtigen Sie diese Zeile.")
-            .arg(detail.mid(colon + 1), port, detail.left(colon));
+            .arg(safetext::shown(detail.mid(colon + 1), safetext::kShownField), port,
+                 safetext::shown(detail.left(colon), safetext::kShownPath));
     }
     if (word == QLatin1String("sim"))
         return QStringLiteral("Die simulierte Platine an %1 kann nicht starten. Berichtigen oder "

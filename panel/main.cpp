@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -31,8 +33,16 @@ int main(int argc, char *argv[]) {
     const bool historyAsked = line.history;
     // The desktop entry's "Verlauf" while a panel runs here: that panel shows its history.
     RunningPanel running;
-    if (running.claim(QGuiApplication::platformName(), historyAsked) == RunningPanel::Claim::Asked)
+    switch (running.claim(QGuiApplication::platformName(), historyAsked)) {
+    case RunningPanel::Claim::Asked:
         return 0;
+    case RunningPanel::Claim::Busy:
+        std::fputs(running.busyText(), stderr);
+        return 1;
+    case RunningPanel::Claim::Listening:
+    case RunningPanel::Claim::Alone:
+        break;
+    }
 
     Form1 window;
     HistoryController *history = attachHistory(window);

@@ -1,8 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "volttext.h"
 
+#include <charconv>
+
+char *voltdigits(char *at, double volts) {
+    // Correctly rounded, as Qt's 'f' is; only a negative zero Qt writes without its sign.
+    if (volts == 0)
+        volts = 0;
+    return std::to_chars(at, at + 32, volts, std::chars_format::fixed, 2).ptr;
+}
+
 QString voltnumber(double volts, const QString &decimalPoint) {
-    QString number = QLocale::c().toString(volts, 'f', 2);
+    char digits[32];
+    QString number = QString::fromLatin1(digits, voltdigits(digits, volts) - digits);
     number.replace(QLatin1Char('.'), decimalPoint);
     return number;
 }

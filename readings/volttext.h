@@ -11,3 +11,6 @@
 QString volttext(double volts, const QLocale &locale = QLocale());
 // The number of volttext alone: "2.50" with the given decimal mark.
 QString voltnumber(double volts, const QString &decimalPoint);
+// The same number with '.' as its decimal mark, written at `at` (room for 32 characters),
+// without a string: for files of millions of rows (|volts| below 1e25). Returns its end.
+char *voltdigits(char *at, double volts);

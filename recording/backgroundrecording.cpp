@@ -4,6 +4,7 @@
 #include "recording.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <condition_variable>
@@ -24,36 +25,60 @@ struct BackgroundRecording::Writer {
     std::deque<HistoryTick> queue;
     BackgroundRecording *owner = nullptr; // told of a failure; none once the recording ended
     bool ending = false;
+    bool opened = false;  // the file is open, its column names written
     bool writing = false; // a row taken from the queue is on its way to the disk
     bool done = false;
-    Recording recording; // the writer thread's alone once it runs
+    std::optional<recordingtarget::Identity> identity; // once opened, where the system tells
+    Recording recording;                               // the writer thread's alone once it runs
     QString path;
+    std::int64_t originMs = 0;
     std::atomic<std::int64_t> rowsWritten = 0;
 };
 
+namespace {
+
+// What a failure leaves unwritten, for its message.
+QString unwrittenRows(std::size_t rows) {
+    if (rows == 0)
+        return QString();
+    if (rows == 1)
+        return QStringLiteral(" 1 Zeile, die noch darauf wartete, geschrieben zu werden, fehlt "
+                              "deshalb in der Datei.");
+    return QStringLiteral(" %1 Zeilen, die noch darauf warteten, geschrieben zu werden, fehlen "
+                          "deshalb in der Datei.")
+        .arg(rows);
+}
+
+} // namespace
+
 BackgroundRecording::BackgroundRecording(QObject *parent, std::size_t queueLimit)
-    : QObject(parent), m_queueLimit(queueLimit) {}
+    : QObject(parent), m_queueLimit(queueLimit) {
+    m_patience.setSingleShot(true);
+    m_patience.setInterval(kOpenPatience);
+    connect(&m_patience, &QTimer::timeout, this, [this] {
+        if (!m_writer || opened())
+            return;
+        m_overdue = true;
+        emit diskStateChanged();
+    });
+}
 
 BackgroundRecording::~BackgroundRecording() {
     stop();
 }
 
-bool BackgroundRecording::start(const QString &path, std::int64_t originMs, QString *error) {
+void BackgroundRecording::start(const QString &path, std::int64_t originMs) {
     stop();
     auto writer = std::make_shared<Writer>();
-    if (!writer->recording.start(path, originMs)) {
-        if (error)
-            *error = writer->recording.error();
-        return false;
-    }
     writer->path = path;
+    writer->originMs = originMs;
     writer->owner = this;
-    m_identity = writer->recording.identity();
     m_path = path;
     m_writer = writer;
     m_last = writer;
+    m_overdue = false;
+    m_patience.start();
     std::thread(&BackgroundRecording::run, std::move(writer)).detach();
-    return true;
 }
 
 void BackgroundRecording::append(const HistoryTick &tick) {
@@ -77,6 +102,8 @@ void BackgroundRecording::append(const HistoryTick &tick) {
 }
 
 void BackgroundRecording::stop() {
+    m_patience.stop();
+    m_overdue = false;
     if (!m_writer)
         return;
     {
@@ -87,7 +114,6 @@ void BackgroundRecording::stop() {
     }
     m_retired.push_back(std::move(m_writer));
     m_writer.reset();
-    m_identity.reset();
 }
 
 std::vector<BackgroundRecording::Unwritten>
@@ -111,8 +137,40 @@ std::int64_t BackgroundRecording::rowsWritten() const {
     return m_last ? m_last->rowsWritten.load() : 0;
 }
 
+bool BackgroundRecording::opened() const {
+    if (!m_writer)
+        return false;
+    const std::lock_guard lock(m_writer->mutex);
+    return m_writer->opened;
+}
+
 bool BackgroundRecording::writesTo(const QString &path) const {
-    return m_writer && m_identity && recordingtarget::isFile(path, *m_identity);
+    if (!m_writer)
+        return false;
+    std::optional<recordingtarget::Identity> identity;
+    {
+        const std::lock_guard lock(m_writer->mutex);
+        identity = m_writer->identity;
+    }
+    if (identity)
+        return recordingtarget::isFile(path, *identity);
+    // Not open yet: the same name is the same file.
+    const auto absolute = [](const QString &p) {
+        return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+    };
+    return absolute(path) == absolute(m_path);
+}
+
+void BackgroundRecording::post(Writer &writer,
+                               void (BackgroundRecording::*what)(const Writer *, const QString &),
+                               const QString &reason) {
+    // Posted while the writer's lock keeps `owner` alive; the event dies with it.
+    if (BackgroundRecording *owner = writer.owner) {
+        const Writer *which = &writer;
+        QMetaObject::invokeMethod(
+            owner, [owner, which, what, reason] { (owner->*what)(which, reason); },
+            Qt::QueuedConnection);
+    }
 }
 
 void BackgroundRecording::run(std::shared_ptr<Writer> writer) {
@@ -123,8 +181,20 @@ void BackgroundRecording::run(std::shared_ptr<Writer> writer) {
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 #endif
+    // The file first; the rows queued meanwhile wait for it.
+    const bool started = writer->recording.start(writer->path, writer->originMs);
     std::unique_lock lock(writer->mutex);
-    for (;;) {
+    QString reason;
+    if (started) {
+        writer->opened = true;
+        writer->identity = writer->recording.identity();
+        post(*writer, &BackgroundRecording::writerOpened, QString());
+    } else {
+        reason = writer->recording.error() + unwrittenRows(writer->queue.size());
+        writer->queue.clear();
+        post(*writer, &BackgroundRecording::writerNotStarted, reason);
+    }
+    while (started) {
         writer->wake.wait(lock, [&] { return !writer->queue.empty() || writer->ending; });
         if (writer->queue.empty())
             break;
@@ -137,38 +207,44 @@ void BackgroundRecording::run(std::shared_ptr<Writer> writer) {
         writer->writing = false;
         if (written) {
             ++writer->rowsWritten;
-            if (BackgroundRecording *owner = writer->owner) {
-                const Writer *which = writer.get();
-                QMetaObject::invokeMethod(
-                    owner,
-                    [owner, which] {
-                        if (which == owner->m_writer.get())
-                            emit owner->rowWritten();
-                    },
-                    Qt::QueuedConnection);
-            }
+            post(*writer, &BackgroundRecording::writerWrote, QString());
             continue;
         }
-        const QString reason = writer->recording.error();
-        if (BackgroundRecording *owner = writer->owner) {
-            // Posted while the lock keeps `owner` alive; the event dies with it.
-            const Writer *which = writer.get();
-            QMetaObject::invokeMethod(
-                owner, [owner, which, reason] { owner->writerFailed(which, reason); },
-                Qt::QueuedConnection);
-        } else {
-            // The recording was ended already: no window waits for word of it.
-            std::fprintf(stderr, "tiny13-panel: %s: %s\n",
-                         qPrintable(QDir::toNativeSeparators(writer->path)), qPrintable(reason));
-        }
+        // The row that failed and those behind it.
+        reason = writer->recording.error() + unwrittenRows(writer->queue.size() + 1);
+        post(*writer, &BackgroundRecording::writerFailed, reason);
         writer->queue.clear();
         break;
+    }
+    if (!reason.isEmpty() && !writer->owner) {
+        // The recording was ended already: no window waits for word of it.
+        std::fprintf(stderr, "tiny13-panel: %s: %s\n",
+                     qPrintable(QDir::toNativeSeparators(writer->path)), qPrintable(reason));
     }
     lock.unlock();
     writer->recording.stop();
     lock.lock();
     writer->done = true;
     writer->finished.notify_all();
+}
+
+void BackgroundRecording::writerWrote(const Writer *writer, const QString &) {
+    if (writer == m_writer.get())
+        emit rowWritten();
+}
+
+void BackgroundRecording::writerOpened(const Writer *writer, const QString &) {
+    if (writer != m_writer.get())
+        return;
+    m_patience.stop();
+    emit diskStateChanged();
+}
+
+void BackgroundRecording::writerNotStarted(const Writer *writer, const QString &reason) {
+    if (writer != m_writer.get())
+        return; // a recording that has ended since
+    stop();
+    emit notStarted(reason);
 }
 
 void BackgroundRecording::writerFailed(const Writer *writer, const QString &reason) {

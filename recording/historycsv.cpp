@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "historycsv.h"
 
-#include "volttext.h"
+#include "csvrowformat.h"
+#include "shown.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -14,8 +15,6 @@ namespace historycsv {
 namespace {
 
 const QString kDecimalComma = QStringLiteral(",");
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-const QString kTimeFormat = QStringLiteral("HH:mm:ss,zzz");
 const QLatin1Char kSeparator(';');
 const QString kLineEnd = QStringLiteral("\r\n");
 
@@ -40,26 +39,6 @@ QString field(const QString &text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString whole(std::optional<int> value) {
-    return value ? QString::number(*value) : QString();
-}
-
-QString volts(std::optional<double> value) {
-    return value ? voltnumber(*value, kDecimalComma) : QString();
-}
-
-QString answer(const HistoryTick &tick) {
-    switch (answerOf(tick)) {
-    case Answer::Full:
-        return QStringLiteral("ja");
-    case Answer::None:
-        return QStringLiteral("nein");
-    case Answer::Partial:
-        break;
-    }
-    return QStringLiteral("teilweise");
 }
 
 QString joined(const QStringList &fields) {
@@ -136,8 +115,14 @@ QString misfitIn(Column column, const QString &how) {
     return QStringLiteral("Spalte „%1“: %2").arg(columnNames()[column], how);
 }
 
+// A field as the file has it, for a message: it may hold anything.
+QString shownField(const QString &text) {
+    return safetext::shown(text, safetext::kShownField);
+}
+
 QString notA(Column column, const QString &text, const char *what) {
-    return misfitIn(column, QStringLiteral("„%1“ ist %2").arg(text, QString::fromUtf8(what)));
+    return misfitIn(column,
+                    QStringLiteral("„%1“ ist %2").arg(shownField(text), QString::fromUtf8(what)));
 }
 
 } // namespace
@@ -165,13 +150,9 @@ QString columnLine() {
 }
 
 QByteArray row(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone) {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(tick.wallMs, zone);
-    QString seconds = QLocale::c().toString((tick.sessionMs - originMs) / 1000.0, 'f', 3);
-    seconds.replace(QLatin1Char('.'), kDecimalComma);
-    return line({when.toString(kDateFormat + QLatin1Char(' ') + kTimeFormat), seconds,
-                 whole(tick.adc2Counts()), volts(tick.adc2Volts()), whole(tick.adc3Counts()),
-                 QString::number(tick.sensitivity), volts(tick.adc3ShownVolts()),
-                 whole(tick.freqKHz()), whole(tick.pwmSetting()), answer(tick)});
+    QByteArray text;
+    CsvRowFormat::appendOne(tick, originMs, zone, text);
+    return text;
 }
 
 ReadRow readRow(QStringView text, const QTimeZone &zone) {
@@ -252,7 +233,7 @@ ReadRow readRow(QStringView text, const QTimeZone &zone) {
         if (f[c] != expected[c]) {
             read.misfit = misfitIn(Column(c), QStringLiteral("„%1“ statt „%2“, wie das Panel es "
                                                              "zu den übrigen Werten schreibt")
-                                                  .arg(f[c], expected[c]));
+                                                  .arg(shownField(f[c]), expected[c]));
             return read;
         }
     return read;

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "historysaving.h"
 
-#include "historycsv.h"
+#include "csvsaveformat.h"
+#include "savetarget.h"
 
 #include <QMetaObject>
-#include <QSaveFile>
 
-#include <vector>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -14,124 +18,232 @@ namespace {
 // microseconds.
 constexpr std::size_t kChunkTicks = 8192;
 // While the worker writes one chunk, the next waits: the disk never idles for the window.
-constexpr int kChunksInFlight = 2;
+constexpr std::size_t kChunksInFlight = 2;
 
 } // namespace
 
-// The file, beside the thread that writes it.
-struct HistorySaving::Output {
-    std::unique_ptr<QSaveFile> file;
-    QString error;
+struct HistorySaving::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;     // a chunk queued, the last one, or a cancel
+    std::condition_variable finished; // `done` became true
+    std::deque<std::vector<HistoryTick>> chunks;
+    HistorySaving *owner = nullptr; // told of progress and the end; none once cancelled
+    bool last = false;              // every chunk is queued: the file's end and the commit
+    bool cancelled = false;
+    bool renaming = false; // the new file is whole and goes over the name: past cancelling
+    bool done = false;
+    bool cancelledByClose = false;
+    QString path;
+    QString temporary;
+    FormatMaker makeFormat;
+    std::int64_t originMs = 0;
+
+    // Every save's worker that has not finished, for the program's end. Never destroyed: a
+    // worker whose disk answers only as the program exits still finds them.
+    static std::mutex &registryMutex() {
+        static auto *mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::vector<std::shared_ptr<Worker>> &registry() {
+        static auto *workers = new std::vector<std::shared_ptr<Worker>>;
+        return *workers;
+    }
 };
 
-HistorySaving::HistorySaving(const HistoryStore &store, const QString &path, QObject *parent)
-    : QObject(parent), m_store(store), m_path(path), m_output(std::make_shared<Output>()) {
-    m_thread.setObjectName(QStringLiteral("saving"));
-    m_worker = new QObject;
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+HistorySaving::HistorySaving(const HistoryStore &store, const QString &path, QObject *parent,
+                             FormatMaker makeFormat)
+    : QObject(parent), m_store(store), m_path(path), m_makeFormat(std::move(makeFormat)) {
+    if (!m_makeFormat)
+        m_makeFormat = [](std::int64_t originMs) {
+            return std::make_unique<CsvSaveFormat>(originMs);
+        };
 }
 
 HistorySaving::~HistorySaving() {
-    cancel();
-    m_thread.quit();
-    m_thread.wait();
+    if (!m_worker)
+        return;
+    const std::lock_guard lock(m_worker->mutex);
+    m_worker->owner = nullptr;
+    if (!m_worker->renaming)
+        m_worker->cancelled = true;
+    m_worker->wake.notify_one();
 }
 
 void HistorySaving::start() {
     m_total = m_store.size();
     m_originMs = m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
-    m_thread.start();
-    const std::shared_ptr<Output> output = m_output;
-    QMetaObject::invokeMethod(m_worker, [output, path = m_path] {
-        output->file = std::make_unique<QSaveFile>(path);
-        if (!output->file->open(QIODevice::WriteOnly) ||
-            output->file->write(historycsv::fileStart()) < 0)
-            output->error = output->file->errorString();
-    });
-    for (int i = 0; i < kChunksInFlight; ++i)
+    auto worker = std::make_shared<Worker>();
+    worker->owner = this;
+    worker->path = m_path;
+    worker->makeFormat = m_makeFormat;
+    worker->originMs = m_originMs;
+    m_worker = worker;
+    {
+        const std::lock_guard lock(Worker::registryMutex());
+        Worker::registry().push_back(worker);
+    }
+    std::thread(&HistorySaving::run, std::move(worker)).detach();
+    for (std::size_t i = 0; i < kChunksInFlight; ++i)
         sendChunk();
 }
 
 void HistorySaving::sendChunk() {
-    if (m_ended || m_discarding)
+    if (m_ended || !m_worker)
         return;
+    const std::lock_guard lock(m_worker->mutex);
     if (m_sent == m_total) {
-        if (m_inFlight > 0)
-            return;
-        const std::shared_ptr<Output> output = m_output;
-        QMetaObject::invokeMethod(m_worker, [this, output] {
-            if (output->error.isEmpty() && !output->file->commit())
-                output->error = output->file->errorString();
-            const QString error = output->error;
-            output->file.reset();
-            QMetaObject::invokeMethod(
-                this, [this, error] { end(error.isEmpty(), error); }, Qt::QueuedConnection);
-        });
-        m_inFlight = 1; // the commit
+        m_worker->last = true;
+        m_worker->wake.notify_one();
         return;
     }
     // Copied here: the store grows on this thread while the worker formats.
     const auto first = m_store.ticks().begin() + std::ptrdiff_t(m_sent);
     const std::size_t n = std::min(kChunkTicks, m_total - m_sent);
-    std::vector<HistoryTick> chunk(first, first + std::ptrdiff_t(n));
+    m_worker->chunks.emplace_back(first, first + std::ptrdiff_t(n));
     m_sent += n;
-    ++m_inFlight;
-    const std::shared_ptr<Output> output = m_output;
-    QMetaObject::invokeMethod(
-        m_worker, [this, output, chunk = std::move(chunk), origin = m_originMs] {
-            if (output->error.isEmpty() && output->file) {
-                QByteArray text;
-                text.reserve(qsizetype(chunk.size() * 96));
-                for (const HistoryTick &t : chunk)
-                    text += historycsv::row(t, origin);
-                if (output->file->write(text) != text.size())
-                    output->error = output->file->errorString();
-            }
-            const QString error = output->error;
-            QMetaObject::invokeMethod(
-                this, [this, rows = chunk.size(), error] { chunkWritten(rows, error); },
-                Qt::QueuedConnection);
-        });
+    m_worker->wake.notify_one();
 }
 
-void HistorySaving::chunkWritten(std::size_t rows, const QString &error) {
-    --m_inFlight;
-    if (m_ended || m_discarding)
+void HistorySaving::chunkWritten(std::size_t rows) {
+    if (m_ended)
         return;
-    if (!error.isEmpty()) {
-        discard(error);
-        return;
-    }
     m_written += rows;
     emit progressed(m_written, m_total);
     sendChunk();
 }
 
 void HistorySaving::cancel() {
-    if (m_ended || m_discarding || !m_thread.isRunning())
+    if (m_ended || !m_worker)
         return;
-    discard(QString());
-}
-
-void HistorySaving::discard(const QString &error) {
-    m_discarding = true;
-    const std::shared_ptr<Output> output = m_output;
-    // Queued behind the chunks sent, which write into the temporary file only; finished()
-    // comes once that is gone, so nothing of this save is left when it is heard.
-    QMetaObject::invokeMethod(m_worker, [this, output, error] {
-        if (output->file)
-            output->file->cancelWriting();
-        output->file.reset(); // without a commit: its temporary file goes, the name stays
-        QMetaObject::invokeMethod(
-            this, [this, error] { end(false, error); }, Qt::QueuedConnection);
-    });
+    {
+        const std::lock_guard lock(m_worker->mutex);
+        if (m_worker->renaming)
+            return; // saved in a moment: its finished() is on its way
+        m_worker->cancelled = true;
+        m_worker->owner = nullptr;
+        m_worker->wake.notify_one();
+    }
+    end(false, QString());
 }
 
 void HistorySaving::end(bool saved, const QString &error) {
-    m_inFlight = 0;
     if (m_ended)
         return;
     m_ended = true;
     emit finished(saved, error);
+}
+
+void HistorySaving::run(std::shared_ptr<Worker> worker) {
+    SaveTarget target(worker->path);
+    const std::unique_ptr<SaveFormat> format = worker->makeFormat(worker->originMs);
+    bool ok = target.open();
+    std::unique_lock lock(worker->mutex);
+    worker->temporary = target.temporaryPath();
+    lock.unlock();
+    ok = ok && target.write(format->begin());
+    lock.lock();
+    bool saved = false;
+    // Told to the owner, while the lock keeps it alive; the event dies with it.
+    const auto post = [&](auto &&call) {
+        if (HistorySaving *owner = worker->owner)
+            QMetaObject::invokeMethod(
+                owner, [owner, call] { call(owner); }, Qt::QueuedConnection);
+    };
+    while (ok) {
+        worker->wake.wait(
+            lock, [&] { return worker->cancelled || !worker->chunks.empty() || worker->last; });
+        if (worker->cancelled)
+            break;
+        if (worker->chunks.empty()) {
+            lock.unlock();
+            ok = target.write(format->end()) && target.finishWriting();
+            lock.lock();
+            if (!ok || worker->cancelled)
+                break;
+            worker->renaming = true;
+            lock.unlock();
+            saved = target.replace();
+            lock.lock();
+            break;
+        }
+        const std::vector<HistoryTick> chunk = std::move(worker->chunks.front());
+        worker->chunks.pop_front();
+        lock.unlock();
+        QByteArray text;
+        text.reserve(qsizetype(chunk.size() * 96));
+        format->appendRows(chunk.data(), chunk.size(), text);
+        ok = target.write(text);
+        lock.lock();
+        if (ok)
+            post([rows = chunk.size()](HistorySaving *owner) { owner->chunkWritten(rows); });
+    }
+    if (!saved) {
+        // Whatever waited for the disk: the name keeps what it had.
+        lock.unlock();
+        target.discard();
+        lock.lock();
+    }
+    post([saved, error = saved ? QString() : target.error()](HistorySaving *owner) {
+        owner->end(saved, error);
+    });
+    worker->temporary.clear();
+    worker->done = true;
+    worker->finished.notify_all();
+    // One the close cancelled stays until finishAll() has said so.
+    const bool toBeReported = worker->cancelledByClose;
+    lock.unlock();
+    if (!toBeReported) {
+        const std::lock_guard registered(Worker::registryMutex());
+        std::erase(Worker::registry(), worker);
+    }
+}
+
+void HistorySaving::cancelAll() {
+    std::vector<std::shared_ptr<Worker>> workers;
+    {
+        const std::lock_guard lock(Worker::registryMutex());
+        workers = Worker::registry();
+    }
+    for (const std::shared_ptr<Worker> &worker : workers) {
+        HistorySaving *owner = nullptr;
+        {
+            const std::lock_guard lock(worker->mutex);
+            if (worker->cancelled || worker->renaming || worker->done)
+                continue;
+            worker->cancelledByClose = true;
+            owner = worker->owner;
+            if (!owner) {
+                worker->cancelled = true;
+                worker->wake.notify_one();
+            }
+        }
+        // Its owner hears of it as of any cancel (on this thread, the one it lives on).
+        if (owner)
+            owner->cancel();
+    }
+}
+
+std::vector<HistorySaving::Unfinished> HistorySaving::finishAll(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    cancelAll();
+    std::vector<std::shared_ptr<Worker>> workers;
+    {
+        const std::lock_guard lock(Worker::registryMutex());
+        workers = Worker::registry();
+    }
+    std::vector<Unfinished> left;
+    for (const std::shared_ptr<Worker> &worker : workers) {
+        std::unique_lock lock(worker->mutex);
+        const bool finished =
+            worker->finished.wait_until(lock, deadline, [&] { return worker->done; });
+        if (!finished || worker->cancelledByClose)
+            left.push_back(
+                {worker->path, finished ? QString() : worker->temporary, worker->cancelledByClose});
+    }
+    const std::lock_guard lock(Worker::registryMutex());
+    std::erase_if(Worker::registry(), [](const std::shared_ptr<Worker> &worker) {
+        const std::lock_guard finished(worker->mutex);
+        return worker->done;
+    });
+    return left;
 }

@@ -8,16 +8,16 @@
 namespace {
 
 QString reasonOf(const QFile &file) {
+    using recordingtarget::WriteFailure;
     switch (file.error()) {
     case QFileDevice::ResourceError:
-        return QStringLiteral("Der Datenträger ist voll (%1).").arg(file.errorString());
+        return writeFailureText(WriteFailure::Full, file.errorString());
     case QFileDevice::PermissionsError:
-        return QStringLiteral("Keine Berechtigung, die Datei zu schreiben (%1).")
-            .arg(file.errorString());
+        return writeFailureText(WriteFailure::Permission, file.errorString());
     default:
         break;
     }
-    return QStringLiteral("Die Datei lässt sich nicht schreiben (%1).").arg(file.errorString());
+    return writeFailureText(WriteFailure::Other, file.errorString());
 }
 
 } // namespace
@@ -26,8 +26,8 @@ bool Recording::start(const QString &path, std::int64_t originMs) {
     stop();
     m_error.clear();
     m_path = path;
-    m_originMs = originMs;
     m_size = 0;
+    m_rows.emplace(originMs);
     if (!recordingtarget::openExclusive(m_file, path, &m_error))
         return false;
     m_knowsIdentity = recordingtarget::identityOf(m_file, &m_identity);
@@ -39,7 +39,11 @@ bool Recording::start(const QString &path, std::int64_t originMs) {
 bool Recording::append(const HistoryTick &tick) {
     if (!active())
         return false;
-    return nameStillLeadsHere() && write(historycsv::row(tick, m_originMs));
+    if (!nameStillLeadsHere())
+        return false;
+    QByteArray row;
+    m_rows->append(tick, row);
+    return write(row);
 }
 
 std::optional<recordingtarget::Identity> Recording::identity() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "csvrowformat.h"
 #include "historystore.h"
 #include "recordingtarget.h"
 
@@ -36,11 +37,11 @@ private:
     void fail(const QString &reason);
 
     QFile m_file;
+    std::optional<CsvRowFormat> m_rows; // the system's time zone as it was at the start
     QString m_path;
     QString m_watched; // m_path with its links resolved at the start
     QString m_error;
     recordingtarget::Identity m_identity;
     bool m_knowsIdentity = false;
     qint64 m_size = 0; // the whole rows on the disk
-    std::int64_t m_originMs = 0;
 };

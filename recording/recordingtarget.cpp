@@ -23,4 +23,19 @@ QString openFailureText(OpenFailure failure, const QString &systemText) {
     return QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(systemText);
 }
 
+QString writeFailureText(WriteFailure failure, const QString &systemText) {
+    switch (failure) {
+    case WriteFailure::Full:
+        return openFailureText(OpenFailure::Full, systemText);
+    case WriteFailure::Permission:
+        return QStringLiteral("Keine Berechtigung, die Datei zu schreiben (%1).").arg(systemText);
+    case WriteFailure::Sync:
+        return QStringLiteral("Die Datei lässt sich nicht auf den Datenträger schreiben (%1).")
+            .arg(systemText);
+    case WriteFailure::Other:
+        break;
+    }
+    return QStringLiteral("Die Datei lässt sich nicht schreiben (%1).").arg(systemText);
+}
+
 } // namespace recordingtarget

@@ -2,8 +2,9 @@
 #pragma once
 
 // The system's side of a recording's file: an open that no second writer shares, telling
-// whether its name still leads to it, and the write through to the disk. One backend file per
-// system beside this header.
+// whether its name still leads to it, and the write through to the disk; and the words for
+// what fails, which every file of the history uses. One backend file per system beside this
+// header.
 
 #include <QFile>
 #include <QString>
@@ -40,5 +41,15 @@ bool sync(QFile &file, QString *reason);
 // words on each system.
 enum class OpenFailure { Permission, ReadOnly, Full, Busy, Emptying, Other };
 QString openFailureText(OpenFailure failure, const QString &systemText);
+
+// Why a file could not be written, or not through to the disk, in the same way.
+enum class WriteFailure { Full, Permission, Sync, Other };
+QString writeFailureText(WriteFailure failure, const QString &systemText);
+
+// The system's error (errno; GetLastError() on Windows): its own text, and as the reason an
+// open or a write failed, in those words.
+QString systemErrorText(unsigned long systemError);
+QString openReason(unsigned long systemError);
+QString writeReason(unsigned long systemError);
 
 } // namespace recordingtarget

@@ -16,7 +16,14 @@ QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString openReason(int error) {
+} // namespace
+
+QString systemErrorText(unsigned long systemError) {
+    return systemText(int(systemError));
+}
+
+QString openReason(unsigned long systemError) {
+    const int error = int(systemError);
     switch (error) {
     case EACCES:
     case EPERM:
@@ -32,7 +39,20 @@ QString openReason(int error) {
     return openFailureText(OpenFailure::Other, systemText(error));
 }
 
-} // namespace
+QString writeReason(unsigned long systemError) {
+    const int error = int(systemError);
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return writeFailureText(WriteFailure::Full, systemText(error));
+    case EACCES:
+    case EPERM:
+        return writeFailureText(WriteFailure::Permission, systemText(error));
+    default:
+        break;
+    }
+    return writeFailureText(WriteFailure::Other, systemText(error));
+}
 
 bool openExclusive(QFile &file, const QString &path, QString *reason) {
     // Not O_TRUNC: a file another recording writes must stay whole until the lock says whose
@@ -40,7 +60,7 @@ bool openExclusive(QFile &file, const QString &path, QString *reason) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-        *reason = openReason(errno);
+        *reason = openReason(unsigned(errno));
         return false;
     }
     struct stat st {};
@@ -103,8 +123,7 @@ bool isFile(const QString &path, const Identity &identity) {
 bool sync(QFile &file, QString *reason) {
     if (::fsync(file.handle()) == 0 || errno == EINVAL) // EINVAL: a pipe or device
         return true;
-    *reason = QStringLiteral("Die Datei lässt sich nicht auf den Datenträger schreiben (%1).")
-                  .arg(systemText(errno));
+    *reason = writeFailureText(WriteFailure::Sync, systemText(errno));
     return false;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "recordingtarget.h"
 
+#include "wintext.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -9,17 +11,16 @@ namespace recordingtarget {
 namespace {
 
 QString systemText(DWORD error) {
-    wchar_t *text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString result = n ? QString::fromWCharArray(text, int(n)).trimmed()
-                       : QStringLiteral("Fehler %1").arg(error);
-    LocalFree(text);
-    return result;
+    return QString::fromStdString(wintext::systemMessage(error, "Fehler"));
 }
 
-QString openReason(DWORD error) {
+} // namespace
+
+QString systemErrorText(unsigned long systemError) {
+    return systemText(DWORD(systemError));
+}
+
+QString openReason(unsigned long error) {
     switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -36,6 +37,21 @@ QString openReason(DWORD error) {
     }
     return openFailureText(OpenFailure::Other, systemText(error));
 }
+
+QString writeReason(unsigned long error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return writeFailureText(WriteFailure::Full, systemText(error));
+    case ERROR_ACCESS_DENIED:
+        return writeFailureText(WriteFailure::Permission, systemText(error));
+    default:
+        break;
+    }
+    return writeFailureText(WriteFailure::Other, systemText(error));
+}
+
+namespace {
 
 bool identityOfHandle(HANDLE h, Identity *identity) {
     BY_HANDLE_FILE_INFORMATION info{};

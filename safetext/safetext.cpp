@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "safetext.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace safetext {
 namespace {
 
@@ -43,8 +47,30 @@ std::size_t sequenceLength(std::string_view text, char32_t &code) {
     return length;
 }
 
-// `text` made safe onto `out`: valid UTF-8 as is but for control characters (C0, DEL, C1) and,
-// when asked, the double quote; those and every byte that is not part of valid UTF-8 as \xNN.
+// Unicode's format characters (Cf: the bidi controls that turn a line round on screen, the
+// invisible joiners and marks) and its line and paragraph separators (Zl, Zp), as of Unicode
+// 15; sorted, each range inclusive.
+constexpr std::pair<char32_t, char32_t> kFormatOrSeparator[] = {
+    {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},
+    {0x070f, 0x070f},   {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},
+    {0x200b, 0x200f},   {0x2028, 0x202e},   {0x2060, 0x2064},   {0x2066, 0x206f},
+    {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd}, {0x110cd, 0x110cd},
+    {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+    {0xe0020, 0xe007f},
+};
+
+bool isFormatOrSeparator(char32_t code) {
+    if (code < 0xad)
+        return false;
+    const auto *range = std::upper_bound(
+        std::begin(kFormatOrSeparator), std::end(kFormatOrSeparator), code,
+        [](char32_t c, const std::pair<char32_t, char32_t> &r) { return c < r.first; });
+    return range != std::begin(kFormatOrSeparator) && code <= std::prev(range)->second;
+}
+
+// `text` made safe onto `out`: valid UTF-8 as is but for control characters (C0, DEL, C1),
+// format and separator characters and, when asked, the double quote; those and every byte that
+// is not part of valid UTF-8 as \xNN.
 // Whole characters only, while at most `inputLimit` bytes of `text` are taken and `out` stays
 // within `outputLimit` with room for `reserve` more. True when all of `text` was taken.
 bool appendSafe(std::string &out, std::string_view text, std::size_t inputLimit,
@@ -59,7 +85,8 @@ bool appendSafe(std::string &out, std::string_view text, std::size_t inputLimit,
         piece.clear();
         if (length == 0) {
             appendEscaped(piece, static_cast<unsigned char>(rest[0]));
-        } else if (code < 0x20 || (code >= 0x7f && code < 0xa0) || (escapeQuote && code == '"')) {
+        } else if (code < 0x20 || (code >= 0x7f && code < 0xa0) || isFormatOrSeparator(code) ||
+                   (escapeQuote && code == '"')) {
             for (std::size_t i = 0; i < length; ++i)
                 appendEscaped(piece, static_cast<unsigned char>(rest[i]));
         } else {

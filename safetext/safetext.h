@@ -12,8 +12,10 @@
 namespace safetext {
 
 // In double quotes, at most `limit` bytes of `text`, "..." after the closing quote when cut:
-// valid UTF-8 as is but for control characters (C0, DEL, C1) and the quote, which, with every
-// byte that is not part of valid UTF-8, become \xNN. A backslash stays one: Windows paths are
+// valid UTF-8 as is but for control characters (C0, DEL, C1), Unicode's format characters
+// (U+202E and the other bidi controls, which turn a line round on screen) and its line and
+// paragraph separators (U+2028, U+2029), and the quote, which, with every byte that is not
+// part of valid UTF-8, become \xNN. A backslash stays one: Windows paths are
 // full of them.
 std::string quoted(std::string_view text, std::size_t limit = 120);
 std::string quoted(const char *text, std::size_t limit = 120);

@@ -1,190 +1,63 @@
 // SPDX-License-Identifier: MIT
+// The map's text, changed the same way on every system; the files are each system's
+// (mapfile_linux.cpp, mapfile_win.cpp).
 #include "mapfile.h"
 
 #include "portmap.h"
+#include "safetext.h"
+#include "settings.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
+#include <algorithm>
 
 namespace {
 
-// A descriptor closed at the end of the scope; closing the lock file releases the lock.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-std::string failure(const std::string &what, int error) {
-    return what + ": " + std::strerror(error);
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// The file a link names, through any chain of links; the path itself when it is no link.
-fs::path linkTarget(fs::path path, std::string &error) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec)))
-            return path;
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec) {
-            error = failure("cannot follow the link " + path.string(), ec.value());
-            return {};
-        }
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    error = "cannot follow the link " + path.string() + ": " + std::strerror(ELOOP);
-    return {};
-}
+} // namespace
 
-// The owner of `path`, or of the nearest folder above it that exists.
-uid_t nearestOwner(fs::path path) {
-    struct stat st {};
-    while (::lstat(path.c_str(), &st) != 0 && path.has_parent_path() && path != path.parent_path())
-        path = path.parent_path();
-    return st.st_uid;
-}
-
-std::string userName(uid_t uid) {
-    const passwd *entry = ::getpwuid(uid);
-    return entry ? "'" + std::string(entry->pw_name) + "'" : "uid " + std::to_string(uid);
-}
-
-// Makes the missing folders above `file` with `mode`, whatever the umask.
-bool makeFolders(const fs::path &file, mode_t mode, std::string &error) {
-    std::vector<fs::path> missing;
-    for (fs::path p = file.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
-        struct stat st {};
-        if (::stat(p.c_str(), &st) == 0)
-            break;
-        missing.push_back(p);
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if ((::mkdir(it->c_str(), mode) != 0 && errno != EEXIST) ||
-            ::chmod(it->c_str(), mode) != 0) {
-            error = failure("cannot make the folder " + it->string(), errno);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::string &text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// As root, a map in another user's folder is refused; false with `error` then.
-bool allowedForRoot(const std::string &path, const fs::path &target, bool system,
-                    std::string &error) {
-    if (::geteuid() != 0 || system)
-        return true;
-    for (const fs::path &p : {fs::path(path).parent_path(), target}) {
-        if (const uid_t owner = nearestOwner(p); owner != 0) {
-            error = path + " belongs to the user " + userName(owner) +
-                    "; run tarvos-ports as that user, without sudo (--system "
-                    "changes the system map)";
-            return false;
-        }
-    }
-    return true;
-}
-
-// The map at `edit.path` (reached through `path`) read whole into `text`; false with
-// `edit.error` when it cannot be.
-bool readWhole(const std::string &path, MapEdit &edit, tarvos::MapText &text) {
-    text = tarvos::readMapText(edit.path);
-    if (text.unreadable.empty())
-        return true;
-    const std::string shown = edit.path == path ? path : path + " (a link to " + edit.path + ")";
-    edit.error = shown + " cannot be read whole: " + text.unreadable + "; it is left as it is";
-    return false;
-}
-
-// Takes the lock beside `target`: a descriptor, or -1 with `error`. Closing the lock file
-// releases the lock, so a run that dies leaves no lock behind.
-int lockBeside(const fs::path &target, std::string &error) {
-    const std::string lockPath =
-        (target.parent_path() / (target.filename().string() + ".lock")).string();
-    Descriptor lock(
-        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644));
-    if (lock.get() < 0) {
-        error = failure("cannot make the lock file " + lockPath, errno);
-        return -1;
-    }
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            error = failure("cannot lock " + lockPath, errno);
-            return -1;
-        }
-    }
-    return lock.release();
-}
-
-// The map's text with COM `port` mapped to `device` (removed for an empty one): the first
-// mapping of the port becomes the new one, any later one goes, and a port not mapped yet is
-// added at the end. `changed` says whether anything did change.
-std::string withMapping(const std::string &text, int port, const std::string &device,
+std::string withChanges(std::string_view text, const std::vector<MapChange> &changes,
                         bool &changed) {
+    changed = false;
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
         const auto end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
+        lines.emplace_back(text.substr(at, end == std::string_view::npos ? end : end - at));
+        at = end == std::string_view::npos ? text.size() : end + 1;
     }
-    const std::string mapping = "COM" + std::to_string(port) + " = " + device;
+    std::vector<bool> placed;
+    for (const MapChange &c : changes)
+        placed.push_back(c.device.empty());
+    // A map saved with CR LF (by Notepad) gets its new lines in the same way.
+    const std::string end = !lines.empty() && lines[0].ends_with('\r') ? "\r" : "";
     std::vector<std::string> out;
-    bool placed = device.empty();
     for (const std::string &line : lines) {
         std::string problem;
         int meant = 0;
         const auto entry = tarvos::parseMapLine(line, problem, meant);
-        // A bad line meant for this port goes too: it would keep the port from opening.
-        if ((entry && entry->port == port) || (!entry && meant == port)) {
-            // The first mapping of this port becomes the new one; any later one goes.
-            if (!placed)
-                out.push_back(mapping);
-            placed = true;
-            changed = true;
+        const int port = entry ? entry->port : meant;
+        const auto change = std::find_if(changes.begin(), changes.end(),
+                                         [&](const MapChange &c) { return c.port == port; });
+        if (port == 0 || change == changes.end()) {
+            out.push_back(line);
             continue;
         }
-        out.push_back(line);
-    }
-    if (!placed) {
-        out.push_back(mapping);
+        const auto index = static_cast<std::size_t>(change - changes.begin());
+        // The first mapping of this port becomes the new one; any later one goes.
+        if (!placed[index])
+            out.push_back(tarvos::mapLine(change->port, change->device) + end);
         changed = true;
+        placed[index] = true;
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (!placed[i]) {
+            out.push_back(tarvos::mapLine(changes[i].port, changes[i].device) + end);
+            changed = true;
+        }
     }
     std::string result;
     for (const std::string &line : out)
@@ -192,80 +65,40 @@ std::string withMapping(const std::string &text, int port, const std::string &de
     return result;
 }
 
-// Writes `text` as `target` atomically: into a new file beside it, synced, renamed over it,
-// and the folder synced. The system map is 0644, a user's map keeps its mode (a new one takes
-// the umask's), and root keeps a file's owner. False with `error` when the old file stays.
-bool replaceFile(const fs::path &target, const std::string &text, bool system, std::string &error) {
-    const fs::path folder = target.parent_path();
-    struct stat st {};
-    const bool present = ::stat(target.c_str(), &st) == 0;
-    mode_t mode = 0;
-    if (system) {
-        mode = 0644; // every user's panel reads it
-    } else if (present) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+std::vector<MapChange> parsePortList(std::string_view list, std::string &problem) {
+    problem.clear();
+    std::vector<MapChange> changes;
+    while (!list.empty()) {
+        const auto end = list.find(';');
+        const std::string_view item = trimmed(list.substr(0, end));
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        if (item.empty())
+            continue;
+        const auto equals = item.find('=');
+        const auto port = equals == std::string_view::npos
+                              ? std::nullopt
+                              : tarvos::parsePortNumber(trimmed(item.substr(0, equals)));
+        if (!port) {
+            problem = safetext::quoted(item) + " is not of the form N=DEVICE, N from 1 to 255";
+            return {};
+        }
+        if (std::any_of(changes.begin(), changes.end(),
+                        [&](const MapChange &c) { return c.port == *port; })) {
+            problem = "COM" + std::to_string(*port) + " is given twice";
+            return {};
+        }
+        // The device as a map line would read it back.
+        const std::string device(trimmed(item.substr(equals + 1)));
+        std::string why;
+        const auto entry = tarvos::parseMapLine(tarvos::mapLine(*port, device), why);
+        if (!entry || entry->device.size() != device.size()) {
+            problem = safetext::quoted(item) + ": " +
+                      (why.empty() ? "the device would not read back as it is" : why);
+            return {};
+        }
+        changes.push_back(MapChange{*port, entry->device});
     }
-    // A unique name: a temporary file left by a run that was killed blocks no later run.
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        error = failure("cannot write in " + folder.string(), errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd.get(), mode) == 0;
-    if (ok && present && ::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
-        ok = ::fchown(fd.get(), st.st_uid, st.st_gid) == 0;
-    ok = ok && writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-    int written = errno;
-    ok = ::close(fd.release()) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        written = errno;
-        ok = false;
-    }
-    if (!ok) {
-        error = failure("cannot write " + target.string(), written);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself is durable once the folder is on disk.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-} // namespace
-
-MapEdit rewriteMapEntry(const std::string &path, int port, const std::string &device, bool system) {
-    MapEdit edit;
-    const fs::path target = linkTarget(path, edit.error);
-    if (target.empty())
-        return edit;
-    edit.path = target.string();
-    if (!allowedForRoot(path, target, system, edit.error))
-        return edit;
-    struct stat old {};
-    const bool existed = ::lstat(target.c_str(), &old) == 0;
-    if (!existed && device.empty())
-        return edit; // nothing to remove, and nothing is made for it
-    // Looked at before anything is made beside it, and again under the lock.
-    tarvos::MapText current;
-    if (!readWhole(path, edit, current) || !makeFolders(target, system ? 0755 : 0700, edit.error))
-        return edit;
-
-    const Descriptor lock(lockBeside(target, edit.error));
-    if (lock.get() < 0)
-        return edit;
-    // Read again under the lock: another run may have changed it meanwhile.
-    if (!readWhole(path, edit, current))
-        return edit;
-    const std::string text = withMapping(current.text, port, device, edit.changed);
-    if (edit.changed && !replaceFile(target, text, system, edit.error))
-        edit.changed = false;
-    return edit;
+    if (changes.empty())
+        problem = "no port is given (N=DEVICE, several separated by ;)";
+    return changes;
 }

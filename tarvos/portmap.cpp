@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The port map's lines, the same on every system; its files are each system's
+// (portmap_linux.cpp, portmap_win.cpp).
 #include "portmap.h"
 
 #include "safetext.h"
@@ -6,16 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace tarvos {
 namespace {
@@ -27,22 +19,6 @@ std::string_view trimmed(std::string_view s) {
     const auto last = s.find_last_not_of(" \t\r");
     return s.substr(first, last - first + 1);
 }
-
-#ifndef _WIN32
-std::string notAFile(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "is a directory";
-    if (S_ISFIFO(mode))
-        return "is a FIFO, not a file";
-    if (S_ISCHR(mode))
-        return "is a character device, not a file";
-    if (S_ISBLK(mode))
-        return "is a block device, not a file";
-    if (S_ISSOCK(mode))
-        return "is a socket, not a file";
-    return "is not a regular file";
-}
-#endif
 
 } // namespace
 
@@ -92,78 +68,25 @@ std::optional<MapEntry> parseMapLine(std::string_view raw, std::string &problem,
     device = trimmed(device);
     if (isSimName(device))
         return MapEntry{number, std::string(kSimDevice), 0};
-    if (device.empty() || device.front() != '/') {
-        problem = "the device of " + std::string(name) + " must be an absolute path or sim";
+    std::optional<std::string> named = mapDevice(device);
+    if (!named) {
+        problem = "the device of " + std::string(name) + " must be " + std::string(deviceRule());
         return std::nullopt;
     }
-    return MapEntry{number, std::string(device), 0};
+    return MapEntry{number, std::move(*named), 0};
 }
 
-#ifndef _WIN32
-MapText readMapText(const std::string &path) {
-    MapText map;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        const int error = errno;
-        if (error != ENOENT && error != ENOTDIR) {
-            map.present = true;
-            map.unreadable = std::strerror(error);
-        }
-        return map;
-    }
-    map.present = true;
-    // Checked before opening: opening a terminal or a FIFO has effects of its own, and a
-    // FIFO without a writer would block.
-    if (!S_ISREG(st.st_mode)) {
-        map.unreadable = notAFile(st.st_mode);
-        return map;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        map.unreadable = std::strerror(errno);
-        return map;
-    }
-    // It may have been replaced between the two looks.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        map.unreadable = notAFile(st.st_mode);
-        ::close(fd);
-        return map;
-    }
-    std::string text;
-    char buffer[16384];
-    while (text.size() <= kMaxMapBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            map.unreadable = std::strerror(errno);
-            break;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (map.unreadable.empty() && text.size() > kMaxMapBytes)
-        map.unreadable = "is larger than a map can be (" + std::to_string(kMaxMapBytes) + " bytes)";
-    if (!map.unreadable.empty())
-        return map;
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (std::string_view(text).starts_with(kByteOrderMark))
-        text.erase(0, kByteOrderMark.size());
-    map.text = std::move(text);
-    return map;
+std::string tooLargeForAMap() {
+    return "is larger than a map can be (" + std::to_string(kMaxMapBytes) + " bytes)";
 }
 
-PortMap readPortMap(const std::string &path) {
+std::string mapLine(int port, std::string_view device) {
+    return "COM" + std::to_string(port) + " = " + std::string(device);
+}
+
+PortMap parsePortMap(const std::string &path, std::string_view rest) {
     PortMap map;
     map.path = path;
-    MapText file = readMapText(path);
-    map.present = file.present;
-    map.unreadable = std::move(file.unreadable);
-    if (!map.unreadable.empty())
-        return map;
-    std::string_view rest = file.text;
     int last = 0;
     std::size_t untold = 0;
     for (int number = 1; !rest.empty(); ++number) {
@@ -200,32 +123,21 @@ PortMap readPortMap(const std::string &path) {
     return map;
 }
 
-std::string userMapPath() {
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return std::string(config) + "/tarvos/ports";
-    std::string home;
-    if (const char *variable = std::getenv("HOME"); variable && *variable == '/') {
-        home = variable;
-    } else {
-        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-        passwd entry{};
-        passwd *found = nullptr;
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir && found->pw_dir[0] == '/')
-            home = found->pw_dir;
-    }
-    if (home.empty())
-        return {};
-    return home + "/.config/tarvos/ports";
+MapText readMapText(const std::string &path) {
+    MapText map = readMapFile(path);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(map.text).starts_with(kByteOrderMark))
+        map.text.erase(0, kByteOrderMark.size());
+    return map;
 }
 
-std::string systemMapPath() {
-    if (const char *path = std::getenv("TARVOS_SYSTEM_PORTS"); path && *path)
-        return path;
-    return "/etc/tarvos/ports";
+PortMap readPortMap(const std::string &path) {
+    MapText file = readMapText(path);
+    PortMap map = parsePortMap(path, file.unreadable.empty() ? file.text : std::string());
+    map.present = file.present;
+    map.unreadable = std::move(file.unreadable);
+    return map;
 }
-#endif
 
 bool isSimName(std::string_view device) {
     return device.size() == kSimDevice.size() &&

@@ -87,41 +87,45 @@ PortName SerialPort::nameFor(int port) {
     PortName name = fromVariable(port);
     if (!name.device.empty())
         return name;
-#ifndef _WIN32
-    // Windows has COM names of its own, so the maps are Linux's. Read at every open, so a
-    // change counts at the next press. Each problem is told once.
+    // Read at every open, so a change counts at the next press. Each problem is told once.
     static std::set<std::string> told;
+    // The maps' paths come from the environment: one safe line, as every other echo.
     auto tell = [](const std::string &line) {
         if (told.insert(line).second)
-            std::fprintf(stderr, "tarvos: %s\n", line.c_str());
+            std::fprintf(stderr, "tarvos: %s\n", oneLine(line).c_str());
     };
-    for (const std::string &path : {userMapPath(), systemMapPath()}) {
-        if (path.empty())
-            continue;
-        const PortMap map = readPortMap(path);
+    for (const PortMap &map : readMapsInOrder()) {
         if (!map.unreadable.empty())
-            tell(path + ": cannot be read: " + map.unreadable + "; skipped");
+            tell(map.path + ": cannot be read: " + map.unreadable + "; skipped");
         for (const std::string &problem : map.problems)
             tell(problem + "; line skipped");
         if (!name.maps.empty())
             name.maps += ", ";
-        name.maps += path;
+        name.maps += map.path;
         if (const MapEntry *entry = findEntry(map, port)) {
             name.device = entry->device;
-            name.setting = path + ":" + std::to_string(entry->line);
+            name.setting = map.path + ":" + std::to_string(entry->line);
             return name;
         }
         // The user meant this port to be something else: neither a later map nor the
         // default is what was asked for.
         if (const SkippedLine *bad = findSkipped(map, port)) {
-            name.skippedAt = path + ":" + std::to_string(bad->line);
+            name.skippedAt = map.path + ":" + std::to_string(bad->line);
             name.skipped = name.skippedAt + " was skipped: " + bad->problem;
             return name;
         }
     }
-#endif
     name.device = defaultDevice(port);
     return name;
+}
+
+void SerialPort::startOpened(const PortSettings &settings, const std::string &device) {
+    m_port = settings.port;
+    m_device = device;
+    m_head = m_tail = 0;
+    m_dtr.reset();
+    m_rts.reset();
+    m_sentSinceDrain = false;
 }
 
 void SerialPort::setDtr(bool on) {

@@ -98,11 +98,14 @@ public:
     int readByte();
     void clearBuffer();
 
-    // The device that COM<port> names, first match winning: $TARVOS_COM<port>, then on Linux
-    // the user's map and the system's map, else the system's default.
+    // The device that COM<port> names, first match winning: $TARVOS_COM<port>, then the maps
+    // in their order (readMapsInOrder), else the system's default.
     static PortName nameFor(int port);
 
 private:
+    // The state of a port just opened, on every system: nothing buffered, the modem lines'
+    // levels unknown, nothing sent.
+    void startOpened(const PortSettings &settings, const std::string &device);
     void setModemLine(ModemLine line, bool on);
     // The device has gone (unplugged, hung up): say so and close it, so later calls return at
     // once.

@@ -238,12 +238,7 @@ bool SerialPort::open(const PortSettings &settings) {
         ::fstat(fd, &st) == 0 && !isPseudoTerminalSlave(st.st_rdev) && ::ioctl(fd, TIOCEXCL) == 0;
 
     m_fd = fd;
-    m_port = settings.port;
-    m_device = name.device;
-    m_head = m_tail = 0;
-    m_dtr.reset();
-    m_rts.reset();
-    m_sentSinceDrain = false;
+    startOpened(settings, name.device);
     m_lowLatencySet = requestLowLatency(fd);
     return true;
 }

@@ -2,6 +2,9 @@
 // The Win32 backend of the serial library.
 #include "serialport.h"
 
+#include "portmap.h"
+#include "wintext.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,8 @@
 namespace tarvos {
 namespace {
 
+using wintext::systemMessage;
+
 using Clock = std::chrono::steady_clock;
 constexpr auto kCloseDrain = std::chrono::milliseconds(500);
 constexpr DWORD kMinWriteTimeoutMs = 1000;
@@ -23,37 +28,20 @@ HANDLE handleOf(void *h) {
     return static_cast<HANDLE>(h);
 }
 
-// The system's own text for an error code, in one line of UTF-8 (its language is the
-// system's, and the ANSI code page could not carry every letter of it).
-std::string systemMessage(DWORD error) {
-    wchar_t *text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::string message;
-    if (n && text) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0,
-                                             nullptr, nullptr);
-        message.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), message.data(), size, nullptr,
-                            nullptr);
-    }
-    if (message.empty())
-        message = "error " + std::to_string(error);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
-        message.pop_back();
-    return message;
-}
-
 std::string adviceFor(DWORD error, const PortName &name) {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
         return "close the program that holds it (a terminal program, another panel) first";
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return "connect the board; the Device Manager shows its COM number under \"Ports (COM "
-               "& LPT)\"" +
-               (name.setting.empty() ? std::string() : ", or set " + name.setting + " to it");
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        const std::string port = std::to_string(name.port);
+        std::string advice = "connect the board; the Device Manager shows its COM number under "
+                             "\"Ports (COM & LPT)\", as tarvos-ports list does";
+        advice += name.setting.empty() ? "; type that number, or map COM" + port +
+                                             " to it with tarvos-ports set " + port + " COM<n>"
+                                       : ", or set " + name.setting + " to it";
+        if (!name.maps.empty())
+            advice += " (maps read: " + name.maps + ")";
+        return advice;
+    }
     return "check the adapter and its driver in the Device Manager";
 }
 
@@ -100,8 +88,8 @@ bool SerialPort::open(const PortSettings &settings) {
     close();
     const PortName name = nameFor(settings.port);
     // No sharing: a second opener is refused, as on any Windows port.
-    HANDLE h = CreateFileA(name.device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(wintext::wide(openableDevice(name.device)).c_str(),
+                           GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // Windows says "file" and "access" for a port that is absent or held by another
@@ -148,11 +136,7 @@ bool SerialPort::open(const PortSettings &settings) {
     }
     PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
     m_handle = h;
-    m_port = settings.port;
-    m_device = name.device;
-    m_head = m_tail = 0;
-    m_dtr.reset();
-    m_rts.reset();
+    startOpened(settings, name.device);
     return true;
 }
 

@@ -1,31 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "tracefile.h"
 
+#include "wintext.h"
+
 #include <windows.h>
 
 namespace tarvos {
 
+using wintext::utf8;
+using wintext::wide;
+
 namespace {
 
 std::string lastError() {
-    return "error " + std::to_string(GetLastError());
-}
-
-std::string utf8(const std::wstring &text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
-
-std::wstring wide(const std::string &text) {
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
+    return wintext::systemMessage(GetLastError());
 }
 
 } // namespace

@@ -95,6 +95,25 @@ grep -qx "COM5 = sim: the simulated board inside the serial library ($map:5)" <<
 grep -q '  COM5 = sim' <<<"$out" && fail "sim listed as an absent device: $out"
 "$ports" --root "$root" unset 5 >/dev/null
 
+# Several at once, as an installer passes them: each checked first, all written in one change;
+# one bad item and nothing is written. --dry-run says what it would write and writes nothing.
+before=$(cat "$map")
+out=$("$ports" --root "$root" --dry-run set "6=/dev/ttyUSB0; 7=SIM")
+[ "$out" = "would write COM6 = /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 into $map
+would write COM7 = sim into $map" ] || fail "--dry-run said: $out"
+[ "$(cat "$map")" = "$before" ] || fail "--dry-run wrote the map: $(cat "$map")"
+for list in "6=/dev/ttyUSB0;7=/dev/nothing" "6=/dev/ttyUSB0;6=sim" "6=/dev/ttyUSB0;COM7=sim" "6=/dev/ttyUSB0;7"; do
+    status=0
+    err=$("$ports" --root "$root" set "$list" 2>&1 >/dev/null) || status=$?
+    [ "$status" -eq 2 ] || fail "set '$list' gave status $status: $err"
+    [ "$(cat "$map")" = "$before" ] || fail "set '$list' changed the map: $(cat "$map")"
+done
+"$ports" --root "$root" set "6=/dev/ttyUSB0; 7=SIM;" >/dev/null
+[ "$(cat "$map")" = "$before"$'\nCOM6 = /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\nCOM7 = sim' ] ||
+    fail "set of a list: $(cat "$map")"
+"$ports" --root "$root" unset 6 >/dev/null
+"$ports" --root "$root" unset 7 >/dev/null
+
 # unset removes the mapping and keeps the rest.
 "$ports" --root "$root" unset 3 >/dev/null
 [ "$(cat "$map")" = $'# my adapters\n\nCOM9 = /dev/gone' ] || fail "unset: $(cat "$map")"

@@ -6,6 +6,9 @@
 #include "stderrcapture.h"
 #include "tarvos.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -54,6 +57,10 @@ private slots:
     void failureLineStaysOneSafeLine();
     void quoting_data();
     void quoting();
+    void everyFormatAndSeparatorCharacter();
+#ifndef Q_OS_WIN // the port maps are Linux's
+    void mapWarningsStayOneSafeLine();
+#endif
     void oneLineIsBounded();
 };
 
@@ -131,6 +138,35 @@ void TestEchoedText::quoting_data() {
     QTest::newRow("cut at the limit") << QByteArray("abcdef") << 4 << QByteArray("\"abcd\"...");
     QTest::newRow("cut before a letter, never inside")
         << QByteArray("a\xc3\xa4") << 2 << QByteArray("\"a\"...");
+    // Unicode's format and separator characters: invisible, yet they turn a line round on
+    // screen (the bidi controls) or break it (U+2028, U+2029).
+    QTest::newRow("right-to-left override, U+202E")
+        << QByteArray("Messung\xe2\x80\xaevsc.exe") << 120
+        << QByteArray("\"Messung\\xe2\\x80\\xaevsc.exe\"");
+    QTest::newRow("line separator, U+2028") << QByteArray("a\xe2\x80\xa8"
+                                                          "b")
+                                            << 120 << QByteArray("\"a\\xe2\\x80\\xa8b\"");
+    QTest::newRow("paragraph separator, U+2029") << QByteArray("a\xe2\x80\xa9"
+                                                               "b")
+                                                 << 120 << QByteArray("\"a\\xe2\\x80\\xa9b\"");
+    QTest::newRow("isolates and marks, U+2066 U+200F U+061C")
+        << QByteArray("\xe2\x81\xa6\xe2\x80\x8f\xd8\x9c") << 120
+        << QByteArray("\"\\xe2\\x81\\xa6\\xe2\\x80\\x8f\\xd8\\x9c\"");
+    QTest::newRow("zero width space, byte order mark, soft hyphen")
+        << QByteArray("\xe2\x80\x8b\xef\xbb\xbf\xc2\xad") << 120
+        << QByteArray("\"\\xe2\\x80\\x8b\\xef\\xbb\\xbf\\xc2\\xad\"");
+    QTest::newRow("a tag character, U+E0041")
+        << QByteArray("\xf3\xa0\x81\x81") << 120 << QByteArray("\"\\xf3\\xa0\\x81\\x81\"");
+    QTest::newRow("letters of right-to-left scripts stay")
+        << QByteArray("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85") << 120
+        << QByteArray("\"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\"");
+    QTest::newRow("no-break space and an emoji stay")
+        << QByteArray("a\xc2\xa0\xf0\x9f\x94\x8b") << 120
+        << QByteArray("\"a\xc2\xa0\xf0\x9f\x94\x8b\"");
+    QTest::newRow("the limit counts the text's bytes, not the escapes'")
+        << QByteArray("\xe2\x80\xae"
+                      "abc")
+        << 4 << QByteArray("\"\\xe2\\x80\\xaea\"...");
 }
 
 void TestEchoedText::quoting() {
@@ -141,6 +177,80 @@ void TestEchoedText::quoting() {
     QCOMPARE(QByteArray::fromStdString(out), shown);
     QVERIFY(validUtf8(shown));
 }
+
+void TestEchoedText::everyFormatAndSeparatorCharacter() {
+    // Every code point: escaped exactly when Unicode, as Qt knows it, makes it a control, a
+    // format or a separator character (or, of a newer Unicode than Qt's, one Qt has unassigned).
+    int escaped = 0;
+    for (char32_t code = 0; code <= 0x10ffff; ++code) {
+        if (code >= 0xd800 && code <= 0xdfff)
+            continue;
+        // By hand: QString drops a leading U+FEFF as a byte order mark.
+        QByteArray utf8;
+        if (code < 0x80) {
+            utf8 += char(code);
+        } else if (code < 0x800) {
+            utf8 += char(0xc0 | code >> 6);
+            utf8 += char(0x80 | (code & 0x3f));
+        } else if (code < 0x10000) {
+            utf8 += char(0xe0 | code >> 12);
+            utf8 += char(0x80 | (code >> 6 & 0x3f));
+            utf8 += char(0x80 | (code & 0x3f));
+        } else {
+            utf8 += char(0xf0 | code >> 18);
+            utf8 += char(0x80 | (code >> 12 & 0x3f));
+            utf8 += char(0x80 | (code >> 6 & 0x3f));
+            utf8 += char(0x80 | (code & 0x3f));
+        }
+        const bool shown = safetext::oneLine(utf8.toStdString()) == utf8.toStdString();
+        const QChar::Category category = QChar::category(code);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format ||
+                            category == QChar::Separator_Line ||
+                            category == QChar::Separator_Paragraph;
+        if (shown == hidden && !(category == QChar::Other_NotAssigned && !shown))
+            QFAIL(qPrintable(QStringLiteral("U+%1 (category %2) %3")
+                                 .arg(quint32(code), 4, 16, QLatin1Char('0'))
+                                 .arg(int(category))
+                                 .arg(shown ? "passes as it is" : "is escaped")));
+        escaped += !shown;
+    }
+    QVERIFY2(escaped > 230, qPrintable(QString::number(escaped)));
+}
+
+#ifndef Q_OS_WIN
+void TestEchoedText::mapWarningsStayOneSafeLine() {
+    // The user's map below a folder named with a terminal's title sequence and a line
+    // separator: a folder where the map should be, and a system map with a bad line.
+    QTemporaryDir dir;
+    const QByteArray hostileName = "a\x1b]0;owned\x07\xe2\x80\xa8\xe2\x80\xae"
+                                   "b";
+    const QByteArray config = QFile::encodeName(dir.path()) + "/" + hostileName;
+    QVERIFY(QDir().mkpath(QFile::decodeName(config + "/tarvos/ports")));
+    const QByteArray system = config + "/system-ports";
+    QFile map(QFile::decodeName(system));
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write("COM3 /dev/null\n");
+    map.close();
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("TARVOS_SYSTEM_PORTS", system);
+    StderrCapture capture;
+    OPENCOM("COM3:9600,N,8,1");
+    const QByteArray said = lines(capture.finish());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("TARVOS_SYSTEM_PORTS");
+    const QByteArray shown = "a\\x1b]0;owned\\x07\\xe2\\x80\\xa8\\xe2\\x80\\xae"
+                             "b";
+    QVERIFY2(said.contains(shown + "/tarvos/ports: cannot be read: is a directory; skipped\n"),
+             said.constData());
+    QVERIFY2(said.contains(shown + "/system-ports:1: not of the form"), said.constData());
+    for (const QByteArray &line : said.split('\n')) {
+        QVERIFY2(validUtf8(line), line.constData());
+        QVERIFY2(!hasControlCharacter(line), line.constData());
+        QVERIFY2(!QString::fromUtf8(line).contains(QChar(0x2028)), line.constData());
+        QVERIFY2(!QString::fromUtf8(line).contains(QChar(0x202E)), line.constData());
+    }
+}
+#endif
 
 void TestEchoedText::oneLineIsBounded() {
     // Every byte escaped is four: the cut comes early enough that the mark fits too.

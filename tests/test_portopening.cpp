@@ -159,6 +159,13 @@ void TestPortOpening::failureSaidInGermanWithTheLineBeneath_data() {
         << "mapline /home/a:b/.config/tarvos/ports:7"
         << "Die Zeile 7 für COM3 in der Portliste /home/a:b/.config/tarvos/ports ist fehlerhaft "
            "und wurde übersprungen. Berichtigen Sie diese Zeile.";
+    // The map's path comes from the environment: a line separator would break the sentence,
+    // a right-to-left override turn it round.
+    QTest::newRow("map line, a path that would break or turn the sentence")
+        << "3" << QStringLiteral("mapline /home/a\u2028b/\u202Eports\x1b[2J:7")
+        << "Die Zeile 7 für COM3 in der Portliste "
+           "/home/a\\xe2\\x80\\xa8b/\\xe2\\x80\\xaeports\\x1b[2J "
+           "ist fehlerhaft und wurde übersprungen. Berichtigen Sie diese Zeile.";
     QTest::newRow("simulated board")
         << "3"
         << "sim"

@@ -5,6 +5,7 @@
 // Built against the stand-in of an older library without LASTERROR and LASTREASON
 // (TINY13_WITHOUT_LASTERROR), the box says only that the port does not open, and all else runs
 // as before.
+#include "environment.h"
 #include "form1.h"
 #include "messageboxcloser.h"
 #include "stderrcapture.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -64,6 +66,12 @@ void TestReason::reasonBeneathTheMessage_data() {
     QTest::newRow("no such port") << "200" << nothing << absent
                                   << QStringList{"cannot open COM200: no such port",
                                                  "Device Manager", "Ports (COM & LPT)"};
+    QTest::newRow("map line skipped")
+        << "4" << int(Setup::BadMapLine)
+        << "Die Zeile 2 für COM4 in der Portliste %1 ist fehlerhaft und wurde übersprungen. "
+           "Berichtigen Sie diese Zeile."
+        << QStringList{"cannot open COM4: its line %1:2 was skipped: the device of COM4 must "
+                       "be a COM port (COM5), a device path (\\\\.\\COM5) or sim"};
 #else
     QTest::newRow("no such port") << "200" << nothing << absent
                                   << QStringList{"cannot open COM200", "/dev/ttyS199"};
@@ -105,9 +113,6 @@ void TestReason::reasonBeneathTheMessage() {
     QFETCH(int, setup);
     QFETCH(QString, plain);
     QFETCH(QStringList, technical);
-#ifdef Q_OS_WIN
-    Q_UNUSED(setup); // each setup of its own is a Linux one
-#endif
 #ifdef TINY13_WITHOUT_LASTERROR
     fake::reset();
     fake::setOpenResult(0);
@@ -115,14 +120,31 @@ void TestReason::reasonBeneathTheMessage() {
 #endif
     QTemporaryDir here;
     QVERIFY(here.isValid());
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    // The machine's map in a folder of the test's own: the prefix's own maps name no port of
+    // these rows.
+    const QString map = QDir::toNativeSeparators(here.filePath(QStringLiteral("ports.txt")));
+    setVariable("TARVOS_SYSTEM_PORTS", map);
+#else
     // The user's map in a folder of the test's own, so the machine's maps play no part.
     const QString map = here.filePath(QStringLiteral("tarvos/ports"));
-    qputenv("XDG_CONFIG_HOME", here.path().toLocal8Bit());
-    qputenv("TARVOS_SYSTEM_PORTS", here.filePath(QStringLiteral("none")).toLocal8Bit());
+    setVariable("XDG_CONFIG_HOME", here.path());
+    setVariable("TARVOS_SYSTEM_PORTS", here.filePath(QStringLiteral("none")));
+#endif
     plain = plain.arg(map);
     for (QString &words : technical)
         words = words.arg(map);
+    if (setup == int(Setup::BadMapLine)) {
+        QVERIFY(QDir().mkpath(QFileInfo(map).path()));
+        QFile file(map);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# the board\nCOM4 = ttyUSB0\n");
+    }
+    const auto forgetMap = qScopeGuard([] {
+        setVariable("XDG_CONFIG_HOME", QString());
+        setVariable("TARVOS_SYSTEM_PORTS", QString());
+    });
+#ifndef Q_OS_WIN
     std::unique_ptr<Pty> pty;
     QProcess holder;
     if (setup == int(Setup::PortHeldByAnotherProgram)) {
@@ -134,16 +156,8 @@ void TestReason::reasonBeneathTheMessage() {
         QVERIFY(holder.waitForStarted());
         qputenv("TARVOS_COM7", pty->slave().c_str());
     }
-    if (setup == int(Setup::BadMapLine)) {
-        QVERIFY(QDir().mkpath(QFileInfo(map).path()));
-        QFile file(map);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("# the board\nCOM4 = ttyUSB0\n");
-    }
     const auto cleanUp = qScopeGuard([&] {
         qunsetenv("TARVOS_COM7");
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("TARVOS_SYSTEM_PORTS");
         holder.kill();
         holder.waitForFinished();
     });

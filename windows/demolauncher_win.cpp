@@ -2,6 +2,8 @@
 // tiny13-panel-demo.exe, "Tiny13 Panel (Demo)": starts tiny13-panel.exe from its own folder
 // with COM3 on the simulated board inside tarvos.dll (TARVOS_COM3=sim), for a PC without a
 // board. A GUI-subsystem program without a window: nothing flashes on the screen.
+#include "wintext.h"
+
 #include <windows.h>
 
 #include <string>
@@ -23,18 +25,6 @@ std::wstring ownPath() {
     }
 }
 
-std::wstring systemMessage(DWORD error) {
-    wchar_t *text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring message = n && text ? std::wstring(text, n) : L"Fehler " + std::to_wstring(error);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-        message.pop_back();
-    return message;
-}
-
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -49,7 +39,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!CreateProcessW(panel.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
         const std::wstring text = L"tiny13-panel.exe lässt sich nicht starten: " +
-                                  systemMessage(GetLastError()) + L"\n\n" + panel +
+                                  wintext::wide(wintext::systemMessage(GetLastError(), "Fehler")) +
+                                  L"\n\n" + panel +
                                   L"\n\nDie Demo gehört in denselben Ordner wie das Panel.";
         MessageBoxW(nullptr, text.c_str(), L"Tiny13 Panel (Demo)", MB_OK | MB_ICONERROR);
         return 1;

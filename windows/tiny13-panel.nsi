@@ -8,9 +8,11 @@
 ; administrator rights): /AllUsers or /CurrentUser on the command line, else asked, else
 ; chosen by the rights the user has. /S installs silently, /D=<folder> sets the folder (also
 ; quoted, "/D=<folder>", as tools that quote every argument write it); /AllowDowngrade lets an
-; older version replace a newer one. Exit codes: 0 done, 1 cancelled, 2 the panel runs,
-; 3 the older version could not be removed, 4 a per-user setup found a per-machine install,
-; 5 a newer version is installed, 6 the /D= folder is no full path, 7 the MSI is installed.
+; older version replace a newer one; /PORTMAP=3=COM5;4=COM6 writes the port map (the machine's
+; per machine, the user's per user) with tarvos-ports. Exit codes: 0 done, 1 cancelled, 2 the
+; panel runs, 3 the older version could not be removed, 4 a per-user setup found a per-machine
+; install, 5 a newer version is installed, 6 the /D= folder is no full path, 7 the MSI is
+; installed, 8 the ports of /PORTMAP= are not valid (nothing installed) or could not be written.
 
 Unicode true
 ; A 64-bit stub: a 32-bit one cannot run on a 64-bit-only system (wine64 among them).
@@ -95,6 +97,8 @@ LangString MsiInstalled ${LANG_ENGLISH} "Tiny13 Panel is already installed for a
 LangString MsiInstalled ${LANG_GERMAN} "Tiny13 Panel ist bereits über sein MSI-Paket für alle Benutzer installiert, in $R0. Bitte entfernen Sie es zuerst."
 LangString BadFolder ${LANG_ENGLISH} "The folder $\"$R0$\" given with /D= is no full path (such as C:\Tiny13 Panel)."
 LangString BadFolder ${LANG_GERMAN} "Der mit /D= angegebene Ordner $\"$R0$\" ist kein vollständiger Pfad (etwa C:\Tiny13 Panel)."
+LangString BadPortMap ${LANG_ENGLISH} "The ports of /PORTMAP= cannot be mapped: $R1"
+LangString BadPortMap ${LANG_GERMAN} "Die Schnittstellen von /PORTMAP= lassen sich nicht eintragen: $R1"
 
 ; Every Start-menu entry, in this one place: each line is made at install and removed at
 ; uninstall (NAME, TARGET, ARGUMENTS).
@@ -174,6 +178,34 @@ Function FolderOption
   ${Loop}
 FunctionEnd
 
+; /PORTMAP=, the ports of the port map to write, in $PortMap (empty when there is none); also
+; quoted whole, "/PORTMAP=3=COM5;4=COM6", as tools that quote every argument write it.
+Var PortMap
+Function PortMapOption
+  ${GetParameters} $R0
+  StrCpy $PortMap ""
+  ClearErrors
+  ${GetOptions} $R0 "/PORTMAP=" $PortMap
+  ${If} ${Errors}
+    ${WordFind} $R0 '"/PORTMAP=' "E+1}" $R1
+    ${IfNot} ${Errors}
+      ${WordFind} $R1 '"' "+1{" $PortMap
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Runs tarvos-ports (at PROGRAM) on the map of the install mode with ARGUMENTS; its exit code
+; in $R0, what it said in $R1.
+!macro PortsCommand PROGRAM ARGUMENTS
+  ${If} $MultiUser.InstallMode == "AllUsers"
+    nsExec::ExecToStack '"${PROGRAM}" --system ${ARGUMENTS} "$PortMap"'
+  ${Else}
+    nsExec::ExecToStack '"${PROGRAM}" ${ARGUMENTS} "$PortMap"'
+  ${EndIf}
+  Pop $R0
+  Pop $R1
+!macroend
+
 Function .onInit
   ; The folder of /D=, read before the install mode puts its default into $INSTDIR.
   Call FolderOption
@@ -192,6 +224,19 @@ Function .onInit
   ${EndIf}
   ; Before any page: nothing is touched while the panel runs.
   !insertmacro RefuseWhileRunning RunningSetup
+  ; The ports are checked by the program that writes them, before anything is installed.
+  Call PortMapOption
+  ${If} $PortMap != ""
+    InitPluginsDir
+    SetOutPath $PLUGINSDIR
+    File "${DIST}\tarvos-ports.exe"
+    !insertmacro PortsCommand "$PLUGINSDIR\tarvos-ports.exe" "--dry-run set"
+    ${If} $R0 != 0
+      MessageBox MB_OK|MB_ICONSTOP "$(BadPortMap)" /SD IDOK
+      SetErrorLevel 8
+      Quit
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
@@ -298,6 +343,13 @@ Section "Install"
   File /r "${DIST}\*.*"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   !insertmacro StartMenuEntries MakeEntry
+  ${If} $PortMap != ""
+    !insertmacro PortsCommand "$INSTDIR\tarvos-ports.exe" "set"
+    ${If} $R0 != 0
+      MessageBox MB_OK|MB_ICONSTOP "$(BadPortMap)" /SD IDOK
+      SetErrorLevel 8
+    ${EndIf}
+  ${EndIf}
 
   ${If} $MultiUser.InstallMode == "AllUsers"
     StrCpy $4 "/AllUsers"

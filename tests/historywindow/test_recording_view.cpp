@@ -11,6 +11,7 @@
 #include "historychart.h"
 #include "historychartwidget.h"
 #include "historycontroller.h"
+#include "historycsv.h"
 #include "historywindow.h"
 #include "panelonsim.h"
 #include "recordingbadge.h"
@@ -19,11 +20,17 @@
 #include "recordingwindow.h"
 #include "windowsystem.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -81,6 +88,15 @@ private slots:
     void theHistoryWindowShowsTheRecording();
     void aRecordingOpenedAgain();
     void aFileThatIsNoRecording();
+    void aLargeRecordingReadWhileTicksGoOn();
+    void aReadCancelled();
+    void noFileButAFile_data();
+    void noFileButAFile();
+    void aNameTurnedRound();
+
+private:
+    QString largeRecording();
+    QTemporaryDir m_large;
 };
 
 void TestRecordingView::theHistoryWindowShowsTheRecording() {
@@ -230,7 +246,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
 
     // Closing the panel closes the windows of recordings opened again.
     history->opener()->open(path, history->window());
-    QCOMPARE(history->opener()->windows().size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().size() == 1; }, 10000));
     panel.form.close();
     QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().isEmpty(); }, 2000));
 }
@@ -267,6 +283,217 @@ void TestRecordingView::aFileThatIsNoRecording() {
     QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
     QVERIFY(history->opener()->windows().isEmpty());
     QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);
+}
+
+// A recording of about 100 MB (1.3 million rows, 16 days), made once.
+QString TestRecordingView::largeRecording() {
+    const QString path = m_large.filePath(QStringLiteral("Gross.csv"));
+    if (QFileInfo::exists(path))
+        return path;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(historycsv::fileStart());
+    const std::int64_t wall0 = QDateTime(QDate(2026, 11, 2), QTime(8, 0)).toMSecsSinceEpoch();
+    QByteArray chunk;
+    HistoryTick t;
+    t.arrived = HistoryTick::kAll;
+    t.sensitivity = 3;
+    for (int i = 0; file.size() + chunk.size() < 100'000'000; ++i) {
+        t.wallMs = wall0 + std::int64_t(i) * 1100;
+        t.sessionMs = std::int64_t(i) * 1100;
+        t.adc2 = std::uint16_t(i % 1024);
+        t.adc3 = std::uint16_t((i / 7) % 1024);
+        t.freq = std::uint16_t(1000 + i % 9);
+        t.pwm = std::uint8_t(1 + (i / 300) % 248);
+        chunk += historycsv::row(t, 0, zone);
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return path;
+}
+
+void TestRecordingView::aLargeRecordingReadWhileTicksGoOn() {
+    const QString path = largeRecording();
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    panel.pressOpenCom();
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 1; }, 5000));
+    history->openHistory();
+    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+
+    // The window thread's longest wait between two events of a 10 ms timer, while it reads.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestWait = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, [&] {
+        longestWait = std::max(longestWait, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    std::size_t ticksDuring = 0;
+    const auto counting =
+        connect(history, &HistoryController::tickStored, [&ticksDuring] { ++ticksDuring; });
+    qint64 dialogFirstSeen = -1;
+    qint64 start = 0;
+    QTimer lookout;
+    connect(&lookout, &QTimer::timeout, [&] {
+        auto *dialog =
+            history->window()->findChild<QProgressDialog *>(QStringLiteral("readingRecording"));
+        if (dialog && dialog->isVisible() && dialogFirstSeen < 0)
+            dialogFirstSeen = clock.elapsed() - start;
+    });
+    beat.start(10);
+    lookout.start(10);
+    HistoryWindow *opened = nullptr;
+    connect(history->opener(), &RecordingOpener::opened,
+            [&opened](HistoryWindow *w) { opened = w; });
+    start = clock.elapsed();
+    last = start;
+    history->opener()->open(path, history->window());
+    const qint64 returned = clock.elapsed() - start;
+    QVERIFY2(returned < 200, qPrintable(QStringLiteral("open took %1 ms").arg(returned)));
+    QVERIFY(QTest::qWaitFor([&] { return opened != nullptr; }, 120'000));
+    const qint64 took = clock.elapsed() - start;
+    beat.stop();
+    lookout.stop();
+    disconnect(counting);
+    const QString about = QStringLiteral("read in %1 ms, the window thread waited %2 ms at most, "
+                                         "%3 ticks meanwhile, the progress shown after %4 ms")
+                              .arg(took)
+                              .arg(longestWait)
+                              .arg(ticksDuring)
+                              .arg(dialogFirstSeen);
+    qInfo("%s", qPrintable(about));
+    QVERIFY2(longestWait < 300, qPrintable(about));
+    // A tick comes every 1100 ms: a read of more than two periods has some in it.
+    if (took > 2500)
+        QVERIFY2(ticksDuring >= 1, qPrintable(about));
+    // The progress shows only for a read that takes longer than half a second (Qt's timers
+    // may fire 5 % early), and then.
+    QVERIFY2(dialogFirstSeen < 0 || dialogFirstSeen >= 450, qPrintable(about));
+    if (took > 1500)
+        QVERIFY2(dialogFirstSeen >= 0, qPrintable(about));
+    auto *window = dynamic_cast<RecordingWindow *>(opened);
+    QVERIFY(window);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::size_t lines = 0;
+    for (QByteArray chunk; !(chunk = file.read(1 << 20)).isEmpty();)
+        lines += std::size_t(chunk.count('\n'));
+    QCOMPARE(window->store().size(), lines - 1);
+    QVERIFY(history->window()->findChild<QProgressDialog *>(QStringLiteral("readingRecording")) ==
+                nullptr ||
+            !history->window()
+                 ->findChild<QProgressDialog *>(QStringLiteral("readingRecording"))
+                 ->isVisible());
+}
+
+void TestRecordingView::aReadCancelled() {
+    const QString path = largeRecording();
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    history->openHistory();
+    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    bool told = false;
+    connect(history->opener(), &RecordingOpener::opened, [&told] { told = true; });
+    connect(history->opener(), &RecordingOpener::refused, [&told] { told = true; });
+    history->opener()->open(path, history->window());
+    auto *dialog =
+        history->window()->findChild<QProgressDialog *>(QStringLiteral("readingRecording"));
+    QVERIFY(dialog);
+    QCOMPARE(history->opener()->readsRunning(), 1);
+    // "Abbrechen": at once, nothing opens and nothing is said.
+    auto *cancel = dialog->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+    cancel->click();
+    QCOMPARE(history->opener()->readsRunning(), 0);
+    QTest::qWait(3000);
+    QVERIFY(!told);
+    QVERIFY(history->opener()->windows().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestRecordingView::noFileButAFile_data() {
+    QTest::addColumn<QString>("path"); // a FIFO in the test's folder when relative
+    QTest::addColumn<QString>("saying");
+#ifndef Q_OS_WIN
+    QTest::newRow("a FIFO") << QStringLiteral("fifo.csv")
+                            << QStringLiteral("es ist eine benannte Pipe (FIFO), keine Datei");
+    QTest::newRow("a device") << QStringLiteral("/dev/null")
+                              << QStringLiteral("es ist ein Gerät, keine Datei");
+#endif
+}
+
+void TestRecordingView::noFileButAFile() {
+    QFETCH(QString, path);
+    QFETCH(QString, saying);
+    QTemporaryDir dir;
+#ifndef Q_OS_WIN
+    if (QDir::isRelativePath(path)) {
+        path = dir.filePath(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+#endif
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    history->openHistory();
+    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QString said;
+    whenOpen([&said] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QStringLiteral("openRecordingFailure"))
+            return false;
+        said = box->text();
+        box->accept();
+        return true;
+    });
+    // Chosen in the dialog, as a user does.
+    answerFileDialog(path);
+    QTest::mouseClick(history->window()->findChild<QPushButton *>(QStringLiteral("openRecording")),
+                      Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
+    QVERIFY2(said.contains(saying), qPrintable(said));
+    QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
+    QVERIFY(history->opener()->windows().isEmpty());
+}
+
+void TestRecordingView::aNameTurnedRound() {
+    // A right-to-left override in the name would turn the title round on screen: the title
+    // shows it escaped, as every message does.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Messung\u202Evsc.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(historycsv::fileStart());
+    HistoryTick t;
+    t.wallMs = QDateTime(QDate(2026, 11, 2), QTime(8, 0)).toMSecsSinceEpoch();
+    file.write(historycsv::row(t, 0));
+    file.close();
+    PanelOnSim panel(kModelBoard);
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    HistoryWindow *opened = nullptr;
+    connect(history->opener(), &RecordingOpener::opened,
+            [&opened](HistoryWindow *w) { opened = w; });
+    history->opener()->open(path, &panel.form);
+    QVERIFY(QTest::qWaitFor([&] { return opened != nullptr; }, 60'000));
+    QCOMPARE(opened->windowTitle(), QStringLiteral("Aufzeichnung – Messung\\xe2\\x80\\xaevsc.csv"));
+    auto *about = opened->findChild<QLabel *>(QStringLiteral("recordingAbout"));
+    QVERIFY(about);
+    QVERIFY2(about->text().contains(QStringLiteral("Messung\\xe2\\x80\\xaevsc.csv")),
+             qPrintable(about->text()));
+    QVERIFY(!about->text().contains(QChar(0x202E)));
+    opened->close();
 }
 
 QTEST_MAIN(TestRecordingView)

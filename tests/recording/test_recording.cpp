@@ -10,9 +10,11 @@
 #include "historywindow.h"
 #include "ordinaryuser.h"
 #include "recording.h"
+#include "recordingbadge.h"
 #include "stderrcapture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -32,16 +35,58 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
 
+// A disk whose flush hangs, as a USB stick's does once its cache is full or a network share's
+// when the server is gone: fsync() and fdatasync() of a file in the stalled folder wait until
+// the disk answers again. This program's own, in place of the system's: every other file's
+// sync goes straight to the kernel.
+namespace stalledsync {
+
+std::mutex mutex;
+std::condition_variable answered;
+QByteArray folder; // empty: every disk answers
+int waiting = 0;   // syncs that wait now
+
+bool stalls(int fd) {
+    char link[4096];
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(proc.constData(), link, sizeof link - 1);
+    const std::lock_guard lock(mutex);
+    return n > 0 && !folder.isEmpty() && QByteArray(link, n).startsWith(folder + '/');
+}
+
+void waitIfStalled(int fd) {
+    if (!stalls(fd))
+        return;
+    std::unique_lock lock(mutex);
+    ++waiting;
+    answered.wait(lock, [] { return folder.isEmpty(); });
+    --waiting;
+}
+
+} // namespace stalledsync
+
+extern "C" int fsync(int fd) {
+    stalledsync::waitIfStalled(fd);
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd) {
+    stalledsync::waitIfStalled(fd);
+    return int(::syscall(SYS_fdatasync, fd));
+}
+
 namespace {
 
-QByteArray rows(int from, int to) {
+QByteArray rows(int from, int to, std::int64_t originMs = 0) {
     QByteArray bytes;
     for (int i = from; i < to; ++i)
-        bytes += historycsv::row(sessionTick(i), 0);
+        bytes += historycsv::row(sessionTick(i), originMs);
     return bytes;
 }
 
@@ -95,6 +140,11 @@ public:
             ::close(m_reader);
     }
     bool ready() const { return m_reader >= 0; }
+    // The disk is gone: whatever waits to be written fails.
+    void vanish() {
+        ::close(m_reader);
+        m_reader = -1;
+    }
     QString path() const { return m_path; }
     // The writer waits: the pipe's buffer (64 KiB) holds all it takes, short of a row, since
     // a row's write waits until it fits whole.
@@ -126,6 +176,34 @@ private:
     int m_reader = -1;
 };
 
+// The folder of a StalledSync: while it lives, every sync of a file in it waits, until
+// answer().
+class StalledFolder {
+public:
+    StalledFolder() {
+        const std::lock_guard lock(stalledsync::mutex);
+        stalledsync::folder = QFile::encodeName(QDir(m_dir.path()).canonicalPath());
+    }
+    ~StalledFolder() { answer(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    bool waiting() const {
+        const std::lock_guard lock(stalledsync::mutex);
+        return stalledsync::waiting > 0;
+    }
+    void answer() {
+        {
+            const std::lock_guard lock(stalledsync::mutex);
+            stalledsync::folder.clear();
+        }
+        stalledsync::answered.notify_all();
+    }
+    QStringList files() const { return QDir(path()).entryList(QDir::Files | QDir::Hidden); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
 // Appends ticks from `from` until the writer waits for the stalled disk, and a hundred more
 // behind it; the next tick's index.
 int fillUntilStalled(const std::function<void(const HistoryTick &)> &append, StalledDisk &disk,
@@ -150,12 +228,19 @@ private slots:
     void replacedNameEndsIt();
     void anotherProgramIsRefused();
     void endingNeverWaitsForAStalledDisk();
+    void startNeverWaitsForTheFile_data();
+    void startNeverWaitsForTheFile();
+    void failedWriterCountsTheRowsLeft();
     void fullQueueEndsIt();
     void closingLeavesAStalledDiskBehind();
     void savingOntoTheRecordingIsRefused();
     void savingRunsBesideTheTicks();
     void cancelledSaveLeavesNoFile_data();
     void cancelledSaveLeavesNoFile();
+    void savingOntoWhatIsNoFile_data();
+    void savingOntoWhatIsNoFile();
+    void cancellingASaveOnAStalledDisk();
+    void closingWhileASaveWaitsForTheDisk();
 };
 
 // What sync tools, editors and a careless hand do to a file being written.
@@ -235,8 +320,7 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     StalledDisk disk;
     QVERIFY(disk.ready());
     BackgroundRecording rec;
-    QString error;
-    QVERIFY2(rec.start(disk.path(), 0, &error), qPrintable(error));
+    rec.start(disk.path(), 0);
     const int queued = fillUntilStalled([&](const HistoryTick &t) { rec.append(t); }, disk, 0);
     QVERIFY2(disk.full(), "the writer never waited");
     {
@@ -247,7 +331,7 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     // A new recording onto another disk goes on meanwhile.
     QTemporaryDir dir;
     const QString other = dir.filePath(QStringLiteral("b.csv"));
-    QVERIFY2(rec.start(other, 0, &error), qPrintable(error));
+    rec.start(other, 0);
     for (int i = 0; i < 3; ++i)
         rec.append(sessionTick(i));
     std::vector<BackgroundRecording::Unwritten> left;
@@ -265,6 +349,114 @@ void TestRecording::endingNeverWaitsForAStalledDisk() {
     QVERIFY(rec.finish(5s).empty());
 }
 
+// A file that does not open (a FIFO nobody reads, as a share that hangs) or takes nothing (a
+// full pipe): the start returns at once, ticks go on and wait in the queue, the badge says
+// that the disk is waited for, and the close is bounded. Every row arrives once the disk
+// answers.
+void TestRecording::startNeverWaitsForTheFile_data() {
+    QTest::addColumn<bool>("full"); // a reader that reads nothing, else none at all
+    QTest::newRow("a FIFO without a reader") << false;
+    QTest::newRow("a FIFO with a full pipe") << true;
+}
+
+void TestRecording::startNeverWaitsForTheFile() {
+    QFETCH(bool, full);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("verlauf.csv"));
+    const QByteArray fifo = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    int reader = -1;
+    QByteArray before; // what fills the pipe
+    if (full) {
+        reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        const int filler = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0 && filler >= 0);
+        const QByteArray block(4096, 'x');
+        while (::write(filler, block.constData(), std::size_t(block.size())) > 0)
+            before += block;
+        ::close(filler);
+    }
+    QWidget panel;
+    HistoryController history(&panel);
+    history.openHistory();
+    auto *badge = history.window()->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
+    QVERIFY(badge);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { history.recordTick(sessionTick(ticks++)); });
+    {
+        const Watchdog bound("startRecording() waits for its file", 10s);
+        QVERIFY(history.startRecording(path));
+    }
+    ticker.start(50ms);
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return badge->text().contains(QStringLiteral("wartet auf den Datenträger…")); },
+            10000),
+        qPrintable(badge->text()));
+    QVERIFY2(ticks >= 20, qPrintable(QStringLiteral("%1 ticks while the file waited").arg(ticks)));
+    QVERIFY(history.recording());
+    ticker.stop();
+    QString said;
+    {
+        const Watchdog bound("closing waits for a file that does not open", 20s);
+        StderrCapture err;
+        history.shutDown();
+        said = QString::fromLocal8Bit(err.finish());
+    }
+    QVERIFY2(said.contains(QStringLiteral("tiny13-panel: %1 Zeilen der Aufzeichnung in „%2“ "
+                                          "ließen sich nicht mehr schreiben")
+                               .arg(ticks)
+                               .arg(path)),
+             qPrintable(said));
+    // The disk answers: the rows left behind are written all the same.
+    if (!full)
+        reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    QByteArray got;
+    char buffer[65536];
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (;;) {
+                const ssize_t n = ::read(reader, buffer, sizeof buffer);
+                if (n > 0)
+                    got.append(buffer, n);
+                else
+                    return n == 0 && !got.isEmpty(); // the end, once the writer has closed
+            }
+        },
+        20000));
+    ::close(reader);
+    // Seconds from the start, on the session's clock: the first tick's tell the start.
+    const QByteArray first = got.mid(before.size() + historycsv::fileStart().size());
+    const double seconds = first.split(';').value(1).replace('"', "").replace(',', '.').toDouble();
+    const auto origin = std::int64_t(std::llround(-seconds * 1000));
+    QCOMPARE(got, before + historycsv::fileStart() + rows(0, ticks, origin));
+}
+
+// The disk goes while rows wait for it: the message counts those that are not in the file.
+void TestRecording::failedWriterCountsTheRowsLeft() {
+    StalledDisk disk;
+    QVERIFY(disk.ready());
+    BackgroundRecording rec;
+    QStringList reasons;
+    QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
+    rec.start(disk.path(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return rec.opened(); }, 5000));
+    const int appended = fillUntilStalled([&](const HistoryTick &t) { rec.append(t); }, disk, 0);
+    QVERIFY(disk.full());
+    disk.vanish();
+    QVERIFY(QTest::qWaitFor([&] { return !reasons.isEmpty(); }, 5000));
+    const QString reason = reasons.first();
+    const QString counted =
+        reason.section(QStringLiteral(" Zeilen, die noch"), 0, 0).section(' ', -1);
+    const int left = int(appended - rec.rowsWritten());
+    QVERIFY2(left > 0, qPrintable(QString::number(left)));
+    QVERIFY2(counted == QString::number(left) &&
+                 reason.contains(QStringLiteral("fehlen deshalb in der Datei")),
+             qPrintable(QStringLiteral("%1 rows left, said: %2").arg(left).arg(reason)));
+}
+
 void TestRecording::fullQueueEndsIt() {
     StalledDisk disk;
     QVERIFY(disk.ready());
@@ -272,7 +464,8 @@ void TestRecording::fullQueueEndsIt() {
     BackgroundRecording rec(nullptr, kLimit);
     QStringList reasons;
     QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
-    QVERIFY(rec.start(disk.path(), 0, nullptr));
+    rec.start(disk.path(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return rec.opened(); }, 5000));
     int appended = 0;
     while (reasons.isEmpty() && appended < 20000) {
         rec.append(sessionTick(appended++));
@@ -328,6 +521,9 @@ void TestRecording::savingOntoTheRecordingIsRefused() {
         history.recordTick(sessionTick(i));
     QVERIFY(history.startRecording(path));
     history.recordTick(sessionTick(3));
+    // Open, with a row in it: the recording knows its file now.
+    QVERIFY(QTest::qWaitFor([&] { return contents(path) == historycsv::fileStart() + rows(3, 4); },
+                            5000));
     QVERIFY(QFile::link(path, link));
     history.openHistory();
     for (const QString &target : {path, link}) {
@@ -415,14 +611,165 @@ void TestRecording::cancelledSaveLeavesNoFile() {
     QVERIFY2(!window.saveData(path, &error), "the save ran to its end");
     QVERIFY(cancelled);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    // No file and no temporary one, or the old one as it was.
-    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    // No file and, once the worker has dropped it a moment later, no temporary one; or the old
+    // one as it was.
+    QStringList left;
+    const QStringList want = before ? QStringList{QStringLiteral("verlauf.csv")} : QStringList();
+    QTest::qWaitFor(
+        [&] {
+            left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            return left == want;
+        },
+        5000);
     if (before) {
         QCOMPARE(left, QStringList{QStringLiteral("verlauf.csv")});
         QCOMPARE(contents(path), QByteArray("alt\r\n"));
     } else {
         QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     }
+}
+
+// A name that leads to no regular file is refused at once, without opening it (a FIFO's open
+// would wait for a reader), and it stays what it was. (A device: /dev/null, or as root a node of
+// its own, so the system's is never at stake.)
+void TestRecording::savingOntoWhatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "benannte Pipe";
+    QTest::newRow("a device") << "device"
+                              << "ein Gerät";
+    QTest::newRow("a folder") << "folder"
+                              << "ein Ordner";
+}
+
+void TestRecording::savingOntoWhatIsNoFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("verlauf.csv"));
+    const QByteArray name = QFile::encodeName(path);
+    mode_t type = S_IFDIR;
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        type = S_IFIFO;
+    } else if (kind == "device") {
+        type = S_IFCHR;
+        if (::geteuid() == 0)
+            QCOMPARE(::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        else
+            path = QStringLiteral("/dev/null");
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    HistoryStore store;
+    for (int i = 0; i < 100; ++i)
+        store.append(sessionTick(i));
+    HistoryWindow window(store);
+    QString error;
+    {
+        const Watchdog bound("Daten speichern… waits for what is no file", 10s);
+        QVERIFY2(!window.saveData(path, &error), "saved onto what is no regular file");
+    }
+    QVERIFY2(error.contains(reason) && error.contains(QStringLiteral("anderen Namen")),
+             qPrintable(error));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & S_IFMT, type);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             kind == "device" && path.startsWith("/dev/") ? QStringList()
+                                                          : QStringList{"verlauf.csv"});
+}
+
+// "Abbrechen" while the new file's flush waits for a stalled disk: the save returns at once, the
+// older file stays as it was, and the temporary file goes once the disk answers.
+void TestRecording::cancellingASaveOnAStalledDisk() {
+    StalledFolder disk;
+    const QString path = disk.filePath(QStringLiteral("verlauf.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt\r\n");
+    }
+    HistoryStore store;
+    for (int i = 0; i < 1000; ++i)
+        store.append(sessionTick(i));
+    HistoryWindow window(store);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *progress = window.findChild<QProgressDialog *>(QStringLiteral("savingData"));
+        if (!progress || !disk.waiting())
+            return;
+        user.stop();
+        for (QPushButton *b : progress->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Abbrechen"))
+                b->click();
+    });
+    user.start(1ms);
+    QString error = QStringLiteral("unset");
+    bool saved = true;
+    {
+        const Watchdog bound("\"Abbrechen\" waits for a stalled disk", 10s);
+        saved = window.saveData(path, &error);
+    }
+    QVERIFY2(!saved && error.isEmpty(), qPrintable(error));
+    QVERIFY(disk.waiting());
+    QCOMPARE(contents(path), QByteArray("alt\r\n"));
+    // The half-written file waits with its disk, and goes when it answers.
+    QCOMPARE(disk.files().size(), 2);
+    disk.answer();
+    QVERIFY2(QTest::qWaitFor([&] { return disk.files() == QStringList{"verlauf.csv"}; }, 5000),
+             qPrintable(disk.files().join(' ')));
+    QCOMPARE(contents(path), QByteArray("alt\r\n"));
+}
+
+// The panel closes while a save waits for its disk: the close is bounded, and standard error
+// says what was not saved and which half-written file is left.
+void TestRecording::closingWhileASaveWaitsForTheDisk() {
+    const Watchdog whole("a save keeps the panel from closing", 30s);
+    StalledFolder disk;
+    const QString path = disk.filePath(QStringLiteral("verlauf.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt\r\n");
+    }
+    QWidget panel;
+    HistoryController history(&panel);
+    for (int i = 0; i < 1000; ++i)
+        history.recordTick(sessionTick(i));
+    history.openHistory();
+    QString said;
+    QElapsedTimer closing;
+    qint64 closedAfter = -1;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!disk.waiting())
+            return;
+        user.stop();
+        StderrCapture err;
+        closing.start();
+        history.shutDown();
+        closedAfter = closing.elapsed();
+        said = QString::fromLocal8Bit(err.finish());
+    });
+    user.start(1ms);
+    QString error = QStringLiteral("unset");
+    QVERIFY(!history.window()->saveData(path, &error));
+    QVERIFY2(closedAfter >= 0 && closedAfter < 10'000, qPrintable(QString::number(closedAfter)));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList files = disk.files();
+    QCOMPARE(files.size(), 2);
+    const QString temporary = disk.filePath(files[0] == "verlauf.csv" ? files[1] : files[0]);
+    QVERIFY2(said.contains(QStringLiteral("Die Daten ließen sich nicht mehr in „%1“ speichern: "
+                                          "der Datenträger antwortet nicht")
+                               .arg(path)) &&
+                 said.contains(temporary),
+             qPrintable(said));
+    QCOMPARE(contents(path), QByteArray("alt\r\n"));
+    disk.answer();
+    QVERIFY(QTest::qWaitFor([&] { return disk.files() == QStringList{"verlauf.csv"}; }, 5000));
 }
 
 QTEST_MAIN(TestRecording)

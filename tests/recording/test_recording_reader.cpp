@@ -13,6 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 constexpr std::int64_t kOriginMs = 70'000; // the session's clock when the recording began
@@ -96,6 +105,12 @@ private slots:
     void noRowsYet();
     void notARecording_data();
     void notARecording();
+    void notAFile_data();
+    void notAFile();
+    void aFileThatGrowsIsReadToItsSizeWhenOpened();
+    void aCancelledReadStops();
+    void textFromTheFileIsQuoted_data();
+    void textFromTheFileIsQuoted();
 };
 
 void TestRecordingReader::everyTickComesBack() {
@@ -238,6 +253,171 @@ void TestRecordingReader::notARecording() {
     QVERIFY2(read.error.contains(QStringLiteral("Zeile %1 passt nicht").arg(line)),
              qPrintable(read.error));
     QVERIFY2(read.error.contains(saying), qPrintable(read.error));
+}
+
+namespace {
+
+// readRecordingFile(path) on a thread of its own, waited for at most `wait`: a read that
+// blocks fails the test instead of hanging it (its thread is left to the process's end).
+std::optional<RecordingFile> readWithin(const QString &path, std::chrono::seconds wait) {
+    auto done = std::make_shared<std::promise<RecordingFile>>();
+    std::future<RecordingFile> result = done->get_future();
+    std::thread([done, path] { done->set_value(readRecordingFile(path)); }).detach();
+    if (result.wait_for(wait) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+// Text that the system would show or act on: controls, format and separator characters.
+bool hasHiddenCharacter(const QString &text) {
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TestRecordingReader::notAFile_data() {
+    QTest::addColumn<QString>("path"); // in the test's folder, unless absolute
+    QTest::addColumn<QString>("saying");
+    QTest::newRow("a folder") << QStringLiteral("Ordner.csv") << QStringLiteral("ein Ordner");
+#ifndef Q_OS_WIN
+    // Without a writer, its open would wait for one for good.
+    QTest::newRow("a FIFO") << QStringLiteral("fifo.csv")
+                            << QStringLiteral("eine benannte Pipe (FIFO)");
+    QTest::newRow("a device") << QStringLiteral("/dev/null") << QStringLiteral("ein Gerät");
+    QTest::newRow("a terminal") << QStringLiteral("/dev/tty") << QStringLiteral("ein Gerät");
+#endif
+}
+
+void TestRecordingReader::notAFile() {
+    QFETCH(QString, path);
+    QFETCH(QString, saying);
+    QTemporaryDir dir;
+    if (QDir::isRelativePath(path)) {
+        path = dir.filePath(path);
+        if (path.endsWith(QStringLiteral("Ordner.csv")))
+            QVERIFY(QDir().mkdir(path));
+#ifndef Q_OS_WIN
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+    }
+    if (!QFileInfo::exists(path))
+        QSKIP("not on this system");
+    const std::optional<RecordingFile> read = readWithin(path, std::chrono::seconds(10));
+    QVERIFY2(read, "the read did not return");
+    QVERIFY(read->store.empty());
+    QVERIFY2(read->error.contains(QStringLiteral("„%1“ lässt sich nicht als Aufzeichnung öffnen")
+                                      .arg(QDir::toNativeSeparators(path))),
+             qPrintable(read->error));
+    QVERIFY2(read->error.contains(saying + QStringLiteral(", keine Datei")),
+             qPrintable(read->error));
+}
+
+void TestRecordingReader::aFileThatGrowsIsReadToItsSizeWhenOpened() {
+    // A second panel's recording, still written while it is read: what comes after the size
+    // the file had when it was opened is left for the next time (here a line that is no row).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tiny13.csv"));
+    const HistoryStore ticks = everyKindOfTick();
+    QByteArray bytes = historycsv::fileStart();
+    HistoryStore want;
+    const QTimeZone zone = QTimeZone::systemTimeZone(); // once: a row does not look it up
+    for (int i = 0; bytes.size() < 40'000'000; ++i) {
+        HistoryTick t = ticks.ticks()[std::size_t(i) % ticks.size()];
+        t.sessionMs = kOriginMs + std::int64_t(i) * 1100;
+        t.wallMs += std::int64_t(i / 40) * 44'000;
+        bytes += historycsv::row(t, kOriginMs, zone);
+        want.append(t);
+    }
+    writeFile(path, bytes);
+    RecordingReadControl control;
+    auto done = std::make_shared<std::promise<RecordingFile>>();
+    std::future<RecordingFile> result = done->get_future();
+    std::thread([done, path, zone, &control] {
+        done->set_value(readRecordingFile(path, zone, control));
+    }).detach();
+    // Once it is open (its size known), the file grows.
+    QVERIFY(QTest::qWaitFor([&] { return control.bytesTotal > 0; }, 10'000));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("eine Zeile, die keine Zeile einer Aufzeichnung ist\r\n");
+    file.close();
+    QCOMPARE(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const RecordingFile read = result.get();
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QVERIFY(!read.cutShort);
+    QCOMPARE(control.bytesRead.load(), qint64(bytes.size()));
+    compareTicks(read.store, want, want.size());
+}
+
+void TestRecordingReader::aCancelledReadStops() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tiny13.csv"));
+    recorded(path, everyKindOfTick());
+    RecordingReadControl control;
+    control.cancel = true;
+    const RecordingFile read = readRecordingFile(path, QTimeZone::systemTimeZone(), control);
+    QVERIFY(read.cancelled);
+    QVERIFY(read.store.empty());
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(control.bytesRead.load(), qint64(0));
+}
+
+void TestRecordingReader::textFromTheFileIsQuoted_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("field"); // in the place of the first row's ADC2 count
+    QTest::addColumn<QString>("shown");    // what the message shows of it, or of the name
+    const QString plain = QStringLiteral("fremd.csv");
+    QTest::newRow("escape sequence and bell") << plain << QByteArray("\x1b]0:owned\x07\x1b[2J")
+                                              << QStringLiteral("\\x1b]0:owned\\x07\\x1b[2J");
+    QTest::newRow("NUL") << plain << QByteArray("1\0002", 3) << QStringLiteral("1\\x002");
+    QTest::newRow("right-to-left override") << plain
+                                            << QByteArray("12\xe2\x80\xae"
+                                                          "34")
+                                            << QStringLiteral("12\\xe2\\x80\\xae34");
+    QTest::newRow("line and paragraph separators")
+        << plain
+        << QByteArray("1\xe2\x80\xa8"
+                      "2\xe2\x80\xa9"
+                      "3")
+        << QStringLiteral("1\\xe2\\x80\\xa82\\xe2\\x80\\xa93");
+    QTest::newRow("3,900 characters")
+        << plain << QByteArray(3900, 'x') << QString(37, QLatin1Char('x')) + QStringLiteral("...");
+    QTest::newRow("a name turned round")
+        << QStringLiteral("Messung\u202Evsc.csv") << QByteArray("eins")
+        << QStringLiteral("Messung\\xe2\\x80\\xaevsc.csv");
+#ifndef Q_OS_WIN
+    QTest::newRow("a name with an escape sequence")
+        << QStringLiteral("a\x1b[31mb.csv") << QByteArray("eins")
+        << QStringLiteral("a\\x1b[31mb.csv");
+#endif
+}
+
+void TestRecordingReader::textFromTheFileIsQuoted() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QByteArray bytes = recorded(path, everyKindOfTick());
+    const qsizetype firstRow = bytes.indexOf("\r\n") + 2;
+    const qsizetype rowEnd = bytes.indexOf("\r\n", firstRow);
+    QList<QByteArray> fields = bytes.mid(firstRow, rowEnd - firstRow).split(';');
+    fields[2] = field;
+    bytes.replace(firstRow, rowEnd - firstRow, fields.join(';'));
+    writeFile(path, bytes);
+    const RecordingFile read = readRecordingFile(path);
+    QVERIFY(read.store.empty());
+    QVERIFY2(read.error.contains(shown), qPrintable(read.error));
+    QVERIFY2(read.error.contains(QStringLiteral("Zeile 2 passt nicht (Spalte „ADC2 Zählwert“")),
+             qPrintable(read.error));
+    QVERIFY2(!hasHiddenCharacter(read.error), qPrintable(read.error));
+    // One line of bounded width, whatever the file holds.
+    QVERIFY2(read.error.size() < 400, qPrintable(QString::number(read.error.size())));
 }
 
 QTEST_GUILESS_MAIN(TestRecordingReader)

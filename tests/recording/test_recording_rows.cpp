@@ -163,8 +163,7 @@ void TestRecordingRows::backgroundRecordingNeverWaitsForTheDisk() {
     const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
     BackgroundRecording rec;
-    QString error;
-    QVERIFY2(rec.start(QFile::decodeName(fifo), 0, &error), qPrintable(error));
+    rec.start(QFile::decodeName(fifo), 0);
     const HistoryStore store = runTable();
     QByteArray want = historycsv::fileStart();
     for (int i = 0; i < 4000; ++i) { // about 300 KB, several times the pipe's buffer
@@ -198,11 +197,12 @@ void TestRecordingRows::backgroundRecordingReportsAFailureOnce() {
     BackgroundRecording rec;
     QStringList reasons;
     QObject::connect(&rec, &BackgroundRecording::failed, [&](const QString &r) { reasons << r; });
-    QVERIFY(rec.start(folder + QStringLiteral("/a.csv"), 0, nullptr));
+    rec.start(folder + QStringLiteral("/a.csv"), 0);
     const HistoryStore store = runTable();
     rec.append(store.ticks()[0]);
     QVERIFY(rec.finish(std::chrono::seconds(5)).empty()); // the row is written
-    QVERIFY(rec.start(folder + QStringLiteral("/b.csv"), 0, nullptr));
+    rec.start(folder + QStringLiteral("/b.csv"), 0);
+    QVERIFY(QTest::qWaitFor([&] { return rec.opened(); }, 5000));
     QVERIFY(QDir(folder).removeRecursively());
     for (const HistoryTick &t : store.ticks())
         rec.append(t);
@@ -213,7 +213,7 @@ void TestRecordingRows::backgroundRecordingReportsAFailureOnce() {
     QVERIFY(!rec.active());
     // A new start after it works.
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(rec.start(folder + QStringLiteral("/c.csv"), 0, nullptr));
+    rec.start(folder + QStringLiteral("/c.csv"), 0);
     rec.append(store.ticks()[0]);
     QVERIFY(rec.finish(std::chrono::seconds(5)).empty());
     QFile file(folder + QStringLiteral("/c.csv"));

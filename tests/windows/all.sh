@@ -6,7 +6,7 @@
 # under wine, the shipped files' resources and the winget manifest, the library test against
 # Linux pseudo-terminals, the unzipped panel against the simulator in a real window, its demo
 # on the board inside the library and its `--history` beside a running panel, the setup and
-# the MSI (tests/windows/CMakeLists.txt), each of which must run.
+# the MSI, the port map set at install (tests/windows/CMakeLists.txt), each of which must run.
 # Usage: tests/windows/all.sh LINUX_BUILD [WINDOWS_BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,7 +15,7 @@ start=$SECONDS
 TINY13_LINUX_BUILD=$linux scripts/windows "$windows" >/dev/null
 echo "FIGURE windows build (Qt cached): $((SECONDS - start)) s"
 required=()
-for kind in resources winget library panel demo running_panel installer msi; do
+for kind in resources winget library panel demo running_panel installer msi portmap; do
     required+=(--require "wine_$kind")
 done
 tests/run_ctest.sh "$windows" "${required[@]}" -j "${TINY13_JOBS:-$(nproc)}"

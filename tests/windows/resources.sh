@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The shipped Windows files as Explorer sees them: tiny13-panel.exe and tiny13-panel-demo.exe
 # with the icon in every size, their version and their manifest (per-monitor DPI, Windows 10
-# and 11, common controls 6); tarvos.dll with its version; no debug sections in any shipped
-# binary; a 64-bit installer with its own version information.
+# and 11, common controls 6); tarvos.dll with its version; tarvos-ports.exe with its version and
+# manifest; the policy template with German and English texts for all it names; no debug
+# sections in any shipped binary; a 64-bit installer with its own version information.
 # Usage: resources.sh WINDOWS_BUILD
 set -euo pipefail
 windows=$(realpath "$1")
@@ -45,6 +46,33 @@ strings=$(version_strings "$dist/tarvos.dll")
 has "$strings" "FileVersion=$version" tarvos.dll
 has "$strings" "OriginalFilename=tarvos.dll" tarvos.dll
 
+# tarvos-ports.exe: its version, and a plain user program's manifest.
+has "$(version_strings "$dist/tarvos-ports.exe")" "OriginalFilename=tarvos-ports.exe" tarvos-ports.exe
+wrestool -x --raw --type=24 "$dist/tarvos-ports.exe" | grep -q 'level="asInvoker"' ||
+    fail "tarvos-ports.exe has no manifest that runs it as its user"
+
+# The policy template: well-formed, and every text, presentation and element it names there in
+# German and in English.
+admx=$dist/policies/tiny13-panel.admx
+xmllint --noout "$admx" "$dist"/policies/de-DE/tiny13-panel.adml "$dist"/policies/en-US/tiny13-panel.adml ||
+    fail "the policy template is no well-formed XML"
+names() { grep -o "\$($1\.[A-Za-z0-9_]*)" "$admx" | sed "s/^\$($1\.//; s/)\$//" | sort -u; }
+for lang in de-DE en-US; do
+    adml=$dist/policies/$lang/tiny13-panel.adml
+    for id in $(names string); do
+        [ "$(xmllint --xpath "boolean(//*[local-name()='string'][@id='$id'])" "$adml")" = true ] ||
+            fail "the $lang texts lack the string $id"
+    done
+    for id in $(names presentation); do
+        [ "$(xmllint --xpath "boolean(//*[local-name()='presentation'][@id='$id'])" "$adml")" = true ] ||
+            fail "the $lang texts lack the presentation $id"
+    done
+    for id in $(xmllint --xpath "//*[local-name()='elements']/*/@id" "$admx" | sed 's/ *id="\([^"]*\)"/\1 /g'); do
+        [ "$(xmllint --xpath "boolean(//*[local-name()='presentation']/*[@refId='$id'])" "$adml")" = true ] ||
+            fail "the $lang texts show no box for the element $id"
+    done
+done
+
 # Stripped: no debug sections, no symbol table.
 while IFS= read -r -d '' f; do
     x86_64-w64-mingw32-objdump -h "$f" | grep -q '\.debug' && fail "$f has debug sections"
@@ -59,4 +87,4 @@ has "$strings" "CompanyName=The Tiny13 panel authors" "the setup"
 has "$strings" "OriginalFilename=tiny13-panel-setup-$version-x86_64.exe" "the setup"
 has "$strings" "InternalName=tiny13-panel-setup" "the setup"
 has "$strings" "ProductVersion=$version" "the setup"
-echo "windows resources: the panel and the demo with the icon in six sizes, version and manifest; tarvos.dll's version; stripped; the 64-bit setup's version"
+echo "windows resources: the panel and the demo with the icon in six sizes, version and manifest; tarvos.dll's and tarvos-ports.exe's version; the policy template in two languages; stripped; the 64-bit setup's version"

@@ -4,9 +4,9 @@
 # zip, the setup, the MSI) and with the Linux build beside it (TINY13_LINUX_BUILD: its
 # simulator, pty_peer, logtool and screenshot checker). Without either the test reports
 # itself skipped. The resources and the winget manifest need no Linux build and no wine user;
-# the library, panel, demo, running panel, setup and MSI tests run as the test command's
+# the library, panel, demo, running panel, setup, MSI and port map tests run as the test command's
 # ordinary account (tests/as_user.sh), those of the panel on the zip as that account unpacked it.
-# Usage: shipped.sh resources|winget|library|panel|demo|running_panel|installer|msi WINDOWS_BUILD
+# Usage: shipped.sh resources|winget|library|panel|demo|running_panel|installer|msi|portmap WINDOWS_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 kind=$1 windows=$(realpath "$2") linux=${TINY13_LINUX_BUILD:-}
@@ -27,7 +27,7 @@ esac
     skip "no Linux build named (configure with -DTINY13_LINUX_BUILD=..., as tests/windows/all.sh does)"
 linux=$(realpath "$linux")
 case $kind in
-library | installer | msi)
+library | installer | msi | portmap)
     exec "$as_user" "$here/$kind.sh" "$linux" "$windows"
     ;;
 panel | demo | running_panel)

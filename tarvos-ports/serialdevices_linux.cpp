@@ -79,6 +79,18 @@ std::string DeviceTree::whyNotPortOnTree(const std::string &path) const {
     return why.empty() ? "is not a serial device" : why;
 }
 
+std::string DeviceTree::whyNotMappable(const std::string &device) const {
+    // The kernel's console is refused by its name, whatever the file; otherwise a file that is
+    // named like a port is still no port: the kind of file comes first.
+    const std::string why = whyNotPortOnTree(device);
+    if (why == tarvos::kKernelConsoleReason)
+        return device + " " + why;
+    const std::string onTree = device.starts_with("/") ? on(device) : device;
+    if (struct stat st{}; ::stat(onTree.c_str(), &st) == 0 && !S_ISCHR(st.st_mode))
+        return device + " " + tarvos::whyNotSerial(onTree);
+    return why.empty() ? std::string() : device + " " + why;
+}
+
 std::string DeviceTree::stableName(const std::string &path) const {
     const std::string target = canonical(path);
     std::error_code ec;
@@ -104,29 +116,31 @@ std::vector<SerialDevice> DeviceTree::devices() const {
         d.path = "/dev/" + name;
         d.canonical = canonical(d.path);
         if (const std::string stable = stableName(d.path); stable != d.path)
-            d.byId = stable;
+            d.details.emplace_back("stable name", stable);
         const fs::path device = fs::canonical(sysTty(name) + "/device", ec);
         if (!ec) {
             // The USB device is the first folder upward that has a vendor id.
             for (fs::path p = device; p.has_parent_path() && p != p.parent_path();
                  p = p.parent_path()) {
                 if (fs::exists(p / "idVendor", ec)) {
-                    d.usbId = firstLine(p / "idVendor") + ":" + firstLine(p / "idProduct");
-                    d.product = firstLine(p / "product");
+                    const std::string product = firstLine(p / "product");
+                    d.details.emplace_back("USB", firstLine(p / "idVendor") + ":" +
+                                                      firstLine(p / "idProduct") +
+                                                      (product.empty() ? "" : " " + product));
                     break;
                 }
             }
             const fs::path driver = fs::read_symlink(sysTty(name) + "/device/driver", ec);
             if (!ec)
-                d.driver = driver.filename().string();
+                d.details.emplace_back("driver", driver.filename().string());
         }
         // The kernel writes its messages there and may read a login from it.
         if (isKernelConsole(name))
-            d.access = std::string("no: it ") + tarvos::kKernelConsoleReason;
+            d.details.emplace_back("access", std::string("no: it ") + tarvos::kKernelConsoleReason);
         else
-            d.access = ::access(on(d.path).c_str(), R_OK | W_OK) == 0
-                           ? "yes"
-                           : "no: " + tarvos::permissionAdvice(on(d.path));
+            d.details.emplace_back("access", ::access(on(d.path).c_str(), R_OK | W_OK) == 0
+                                                 ? "yes"
+                                                 : "no: " + tarvos::permissionAdvice(on(d.path)));
         found.push_back(d);
     }
     std::sort(found.begin(), found.end(),
