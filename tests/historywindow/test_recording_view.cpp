@@ -26,9 +26,13 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#define NOGDI // its Polyline is not the chart's
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -294,13 +298,14 @@ QString TestRecordingView::largeRecording() {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    file.write(historycsv::fileStart());
+    // The bytes written counted here: Windows asks the file system for a file's size.
+    qint64 written = file.write(historycsv::fileStart());
     const std::int64_t wall0 = QDateTime(QDate(2026, 11, 2), QTime(8, 0)).toMSecsSinceEpoch();
     QByteArray chunk;
     HistoryTick t;
     t.arrived = HistoryTick::kAll;
     t.sensitivity = 3;
-    for (int i = 0; file.size() + chunk.size() < 100'000'000; ++i) {
+    for (int i = 0; written + chunk.size() < 100'000'000; ++i) {
         t.wallMs = wall0 + std::int64_t(i) * 1100;
         t.sessionMs = std::int64_t(i) * 1100;
         t.adc2 = std::uint16_t(i % 1024);
@@ -309,7 +314,7 @@ QString TestRecordingView::largeRecording() {
         t.pwm = std::uint8_t(1 + (i / 300) % 248);
         chunk += historycsv::row(t, 0, zone);
         if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
+            written += file.write(chunk);
             chunk.clear();
         }
     }
@@ -425,7 +430,14 @@ void TestRecordingView::aReadCancelled() {
 void TestRecordingView::noFileButAFile_data() {
     QTest::addColumn<QString>("path"); // a FIFO in the test's folder when relative
     QTest::addColumn<QString>("saying");
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    // A pipe of the test's own, and the null device.
+    QTest::newRow("a named pipe")
+        << QStringLiteral("\\\\.\\pipe\\tiny13-test-%1").arg(QCoreApplication::applicationPid())
+        << QStringLiteral("es ist eine benannte Pipe (FIFO), keine Datei");
+    QTest::newRow("a device") << QStringLiteral("\\\\.\\NUL")
+                              << QStringLiteral("es ist ein Gerät, keine Datei");
+#else
     QTest::newRow("a FIFO") << QStringLiteral("fifo.csv")
                             << QStringLiteral("es ist eine benannte Pipe (FIFO), keine Datei");
     QTest::newRow("a device") << QStringLiteral("/dev/null")
@@ -437,7 +449,19 @@ void TestRecordingView::noFileButAFile() {
     QFETCH(QString, path);
     QFETCH(QString, saying);
     QTemporaryDir dir;
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    // The pipe's server end, waiting for a reader.
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    if (path.contains(QStringLiteral("\\pipe\\"))) {
+        pipe = CreateNamedPipeW(reinterpret_cast<const wchar_t *>(path.utf16()),
+                                PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+        QVERIFY(pipe != INVALID_HANDLE_VALUE);
+    }
+    const auto closePipe = qScopeGuard([pipe] {
+        if (pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(pipe);
+    });
+#else
     if (QDir::isRelativePath(path)) {
         path = dir.filePath(path);
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -457,10 +481,15 @@ void TestRecordingView::noFileButAFile() {
         box->accept();
         return true;
     });
+#ifdef Q_OS_WIN
+    // Windows' file dialog offers no pipe and no device: the name goes where the dialog's goes.
+    history->opener()->open(path, history->window());
+#else
     // Chosen in the dialog, as a user does.
     answerFileDialog(path);
     QTest::mouseClick(history->window()->findChild<QPushButton *>(QStringLiteral("openRecording")),
                       Qt::LeftButton);
+#endif
     QVERIFY(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
     QVERIFY2(said.contains(saying), qPrintable(said));
     QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
@@ -474,7 +503,8 @@ void TestRecordingView::aNameTurnedRound() {
     const QString path = dir.filePath(QStringLiteral("Messung\u202Evsc.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(historycsv::fileStart());
+    // The bytes written counted here: Windows asks the file system for a file's size.
+    qint64 written = file.write(historycsv::fileStart());
     HistoryTick t;
     t.wallMs = QDateTime(QDate(2026, 11, 2), QTime(8, 0)).toMSecsSinceEpoch();
     file.write(historycsv::row(t, 0));
