@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the panel against tiny13-sim: tick time against the line's limit, the PWM path,
 // idle cost, the timer's period, and a soak. Prints one table.
-// Usage: bench_panel [--quick] [--history | --sessions | --saving]
+// Usage: bench_panel [--quick] [--history | --sessions | --saving | --workbook]
 #include "attachhistory.h"
 #include "clocks.h"
 #include "csvrowformat.h"
@@ -10,6 +10,7 @@
 #include "historychartwidget.h"
 #include "historycontroller.h"
 #include "historycsv.h"
+#include "historysaving.h"
 #include "historyticks.h"
 #include "historywindow.h"
 #include "measurementcycle.h"
@@ -18,6 +19,7 @@
 #include "referenceboard.h"
 #include "simprocess.h"
 #include "ticks.h"
+#include "workbookformat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -332,6 +334,21 @@ void historyLoad(const char *config, bool day, std::optional<int> spanIndex, boo
         row("history: one paint of the chart", config, QString("%1 ms").arg(paintMs, 0, 'f', 2));
 }
 
+// Tick `i` of a long session made up fast, at the given clocks: ADC2 on a slow sine, ADC3 a
+// slow ramp, the sensitivity changed every 5,000 ticks, the PWM every 300, and the board away
+// for 300 ticks in every 100,000.
+HistoryTick longSessionTick(std::int64_t i, std::int64_t wallMs, std::int64_t sessionMs) {
+    TickReadings r;
+    const bool silent = i % 100'000 < 300; // the board away for 5 minutes now and then
+    if (!silent) {
+        r.adc2 = int(512 + 500 * std::sin(double(i) / 3000));
+        r.adc3 = int((i / 50) % 1024);
+        r.freq = int(1000 + (i % 7));
+    }
+    r.sensitivity = int(1 + (i / 5000) % 3);
+    return makeHistoryTick(r, int(1 + (i / 300) % 248), wallMs, sessionMs);
+}
+
 // Long sessions, filled fast (not waited for): a day, a week, three months, a year of ticks
 // before the first real one. With the window on the whole session: one tick's paint (the
 // chart drawn again) and one move of the mouse over it. Then the panel polls for `span`, with
@@ -347,16 +364,8 @@ void longSession(const char *name, std::int64_t ticks, bool window, std::chrono:
     const std::int64_t now = history->sessionMs();
     const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
     for (std::int64_t i = 0; i < ticks; ++i) {
-        TickReadings r;
-        const bool silent = i % 100'000 < 300; // the board away for 5 minutes now and then
-        if (!silent) {
-            r.adc2 = int(512 + 500 * std::sin(double(i) / 3000));
-            r.adc3 = int((i / 50) % 1024);
-            r.freq = int(1000 + (i % 7));
-        }
-        r.sensitivity = int(1 + (i / 5000) % 3);
         const std::int64_t ago = (ticks - i) * 1100;
-        history->recordTick(makeHistoryTick(r, int(1 + (i / 300) % 248), wall - ago, now - ago));
+        history->recordTick(longSessionTick(i, wall - ago, now - ago));
     }
     const double fillS = (steadyMs() - f0) / 1000;
     const HistoryStore &store = history->store();
@@ -413,6 +422,33 @@ void longSession(const char *name, std::int64_t ticks, bool window, std::chrono:
         window ? "<= 1 ms over no window" : "");
 }
 
+// The window thread's longest wait between two events from here on: a 1 ms timer's gaps.
+class WindowWait {
+public:
+    WindowWait() {
+        m_probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_probe, &QTimer::timeout, [this] {
+            const double now = steadyMs();
+            m_worstMs = std::max(m_worstMs, now - m_lastMs);
+            m_lastMs = now;
+        });
+        m_probe.start(1ms);
+        QTest::qWait(50);
+        m_lastMs = steadyMs();
+        m_worstMs = 0;
+    }
+    // The longest, in ms.
+    double stop() {
+        m_probe.stop();
+        return m_worstMs;
+    }
+
+private:
+    QTimer m_probe;
+    double m_lastMs = 0;
+    double m_worstMs = 0;
+};
+
 // "Daten speichern…" of a month of ticks (30 days, 2,356,350 ticks): the longest the window
 // thread waits between two events while it runs (a 1 ms timer's gaps), and the memory it adds
 // at its peak (the kernel's high-water mark, reset before). Beside it the way it was: the
@@ -429,24 +465,12 @@ void savingData(int days) {
     // The peak resident size from here on ("5": reset the high-water mark to the current size).
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = currentRssKb();
-    double last = steadyMs();
-    double worstGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const double now = steadyMs();
-        worstGap = std::max(worstGap, now - last);
-        last = now;
-    });
-    probe.start(1ms);
-    QTest::qWait(50);
-    worstGap = 0;
+    WindowWait wait;
     const double t0 = steadyMs();
-    last = t0;
     QString error;
     const bool saved = window.saveData(path, &error);
     const double took = steadyMs() - t0;
-    probe.stop();
+    const double worstGap = wait.stop();
     const long extraKb = residentPeakKb() - before;
     row("save data: window thread's worst wait", qPrintable(config),
         saved ? QString("%1 ms (the save %2 s, %3 MB)")
@@ -534,6 +558,79 @@ void savingData(int days) {
         QString("window thread blocked %1 s, %2 MiB extra")
             .arg((steadyMs() - b0) / 1000, 0, 'f', 1)
             .arg(double(residentPeakKb() - before2) / 1024, 0, 'f', 0));
+}
+
+// A week of ticks (549,818, as the long sessions have them) saved as CSV and as a workbook in the
+// same run, each through the saving's worker as "Daten speichern…" runs it: the time, the memory it
+// adds at its peak (the kernel's high-water mark, reset before) and the window thread's longest
+// wait. Then a session just past a worksheet's 1,048,576 rows, which continues on a second sheet.
+void savingWorkbook(bool quick) {
+    const auto saveAs = [](const HistoryStore &store, const QString &path, const char *config,
+                           HistorySaving::FormatMaker format, const char *timeTarget,
+                           const char *memoryTarget) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = currentRssKb();
+        WindowWait wait;
+        const double t0 = steadyMs();
+        HistorySaving saving(store, path, nullptr, std::move(format));
+        QEventLoop loop;
+        QString error;
+        QObject::connect(&saving, &HistorySaving::finished, &loop,
+                         [&](bool ok, const QString &why) {
+                             error = ok ? QString() : "failed: " + why;
+                             loop.quit();
+                         });
+        saving.start();
+        loop.exec();
+        const double took = steadyMs() - t0;
+        const double worstGap = wait.stop();
+        const long extraKb = residentPeakKb() - before;
+        row("save: time, window's worst wait", config,
+            error.isEmpty() ? QString("%1 s, %2 ms (%3 MB)")
+                                  .arg(took / 1000, 0, 'f', 2)
+                                  .arg(worstGap, 0, 'f', 1)
+                                  .arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1)
+                            : error,
+            timeTarget);
+        row("save: extra peak memory", config,
+            QString("%1 MiB").arg(double(extraKb) / 1024, 0, 'f', 1), memoryTarget);
+    };
+    const auto workbook = [](std::int64_t originMs, std::size_t ticks) {
+        return std::make_unique<WorkbookFormat>(originMs, ticks, WorkbookFacts{});
+    };
+    QTemporaryDir folder;
+    {
+        HistoryStore week;
+        const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 0; i < 549'818; ++i)
+            week.append(longSessionTick(i, wall + i * 1100, i * 1100));
+        saveAs(week, folder.filePath("week.csv"), "a week, CSV", {}, "", "");
+        saveAs(week, folder.filePath("week.xlsx"), "a week, workbook", workbook, "<= 5 s",
+               "< 64 MiB");
+    }
+    if (quick)
+        return;
+    // Past a sheet's rows, at the real limit: the second sheet holds the rest.
+    constexpr int kPastASheet = WorkbookFormat::kSheetRows + 4;
+    HistoryStore longer;
+    const std::int64_t wall = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < kPastASheet; ++i)
+        longer.append(longSessionTick(i, wall + std::int64_t(i) * 1100, std::int64_t(i) * 1100));
+    const QString path = folder.filePath("two-sheets.xlsx");
+    saveAs(longer, path, "1,048,580 rows, workbook", workbook, "", "");
+    QProcess reader;
+    reader.start("/usr/bin/python3", {"-c",
+                                      "import sys, openpyxl\n"
+                                      "b = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                                      "print(' '.join('%s:%d' % (n.replace(' ', '_'), b[n].max_row)"
+                                      " for n in b.sheetnames if n.startswith('Messwerte')))",
+                                      path});
+    reader.waitForFinished(600'000);
+    const QString sheets = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+    row("save: sheets and their rows", "1,048,580 rows, workbook",
+        sheets.isEmpty() ? "openpyxl failed: " + QString::fromUtf8(reader.readAllStandardError())
+                         : sheets,
+        "Messwerte:1048576 Messwerte_2:6");
 }
 
 // A tick runner in a process of its own: the panel's own code, or a peer.
@@ -797,6 +894,11 @@ int main(int argc, char *argv[]) {
     }
     if (app.arguments().contains("--saving")) { // these rows alone
         savingData(quick ? 7 : 30);
+        savingWorkbook(quick);
+        return 0;
+    }
+    if (app.arguments().contains("--workbook")) {
+        savingWorkbook(quick);
         return 0;
     }
     const int ticks = quick ? 60 : 300;
@@ -819,6 +921,7 @@ int main(int argc, char *argv[]) {
     historyRows();
     sessions();
     savingData(quick ? 7 : 30);
+    savingWorkbook(quick);
 
     soak(quick ? 2000 : 20000);
     return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chartcolumns.h"
 
+#include <algorithm>
 #include <cmath>
 
 ChartColumns::ChartColumns(const HistoryStore &store, const ChartScale &scale, std::size_t limit) {
@@ -25,13 +26,38 @@ ChartColumns::ChartColumns(const HistoryStore &store, const ChartScale &scale, s
 
     for (std::size_t i = begin; i < end;) {
         const bool visible = i >= first && i < last;
-        const bool block = blocks && visible && pyramid.blockWithin(level, i, last);
-        const std::size_t next = block ? pyramid.blockEnd(level, i) : i + 1;
         const HistoryTick *previous = i > 0 ? &ticks[i - 1] : nullptr;
-        const TickSummary s = block ? pyramid.block(level, i / TickPyramid::blockTicks(level))
-                                    : TickSummary::of(ticks[i], previous);
+        // The largest block that begins here; a smaller one where ticks were missed inside it
+        // over a pixel or more, so that the lines break there.
+        const TickSummary *block = nullptr;
+        std::size_t next = i + 1;
+        for (std::size_t l = level + 1; blocks && visible && l-- > 0;) {
+            if (!pyramid.blockWithin(l, i, last))
+                continue;
+            const TickSummary &b = pyramid.block(l, i / TickPyramid::blockTicks(l));
+            const std::size_t e = pyramid.blockEnd(l, i);
+            if (b.missedInside() &&
+                scale.x(ticks[e - 1].sessionMs) - scale.x(ticks[i].sessionMs) >= 1)
+                continue;
+            block = &b;
+            next = e;
+            break;
+        }
+        const TickSummary s = block ? *block : TickSummary::of(ticks[i], previous);
         const double firstX = scale.x(ticks[i].sessionMs);
         const double lastX = scale.x(ticks[next - 1].sessionMs);
+        if (i > begin && missedBefore(ticks[i], *previous)) {
+            addMissed(scale.x(previous->sessionMs), firstX);
+            for (std::size_t k = 0; k < kSeriesCount; ++k)
+                endLine(k);
+            m_inGap = false; // a stretch without an answer ends at its last tick
+        }
+        if (s.missedInside() && s.missedAt == TickSummary::kMissedPastCount) {
+            addMissed(firstX, lastX); // somewhere in less than a pixel
+        } else if (s.missedInside()) {
+            const std::size_t at = i + s.missedAt;
+            addMissed(scale.x(ticks[at - 1].sessionMs), scale.x(ticks[at].sessionMs));
+        }
         addItem(s, firstX, lastX);
         ++m_items;
 
@@ -72,6 +98,13 @@ ChartColumns::ChartColumns(const HistoryStore &store, const ChartScale &scale, s
     }
     for (std::size_t k = 0; k < kSeriesCount; ++k)
         endLine(k);
+}
+
+void ChartColumns::addMissed(double fromX, double toX) {
+    if (!m_missed.empty() && fromX - m_missed.back().toX < 1)
+        m_missed.back().toX = std::max(m_missed.back().toX, toX);
+    else
+        m_missed.push_back({fromX, toX});
 }
 
 void ChartColumns::addItem(const TickSummary &s, double firstX, double lastX) {

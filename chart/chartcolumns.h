@@ -4,9 +4,9 @@
 // The visible part of the history gathered into pixel columns, free of any widget: for each
 // series its lines, broken where a reading did not arrive, with at most two points a column
 // (its lowest and highest value, in the order they came, so peaks stay); the stretches without
-// an answer; the sensitivity changes. Where a column holds many ticks it reads the store's
-// summary blocks instead of the ticks, so a paint costs what its pixels cost, not the session's
-// length.
+// an answer and those in which no tick was taken, the lines broken there too; the sensitivity
+// changes. Where a column holds many ticks it reads the store's summary blocks instead of the
+// ticks, so a paint costs what its pixels cost, not the session's length.
 
 #include "chartscale.h"
 #include "historystore.h"
@@ -16,7 +16,7 @@
 #include <limits>
 #include <vector>
 
-// A stretch in which the board gave no answer at all, in pixels.
+// A stretch in which the board gave no answer at all, or in which it was not asked, in pixels.
 struct GapBand {
     double fromX = 0, toX = 0;
 };
@@ -39,6 +39,10 @@ public:
     // A series' lines, their heights by `values` (its lane's scale). The PWM's are steps.
     std::vector<Polyline> lines(Series s, const ChartScale &values) const;
     const std::vector<GapBand> &gaps() const { return m_gaps; }
+    // Where ticks were missed: from the tick before to the one after, a pixel's such stretches
+    // in one; also those inside a summary block, which break no line (they lie inside its
+    // column).
+    const std::vector<GapBand> &missed() const { return m_missed; }
     // Every visible tick whose sensitivity differs from the one before; one a pixel column
     // where several fall into it.
     const std::vector<SensitivityMark> &marks() const { return m_marks; }
@@ -63,6 +67,7 @@ private:
     };
 
     void addItem(const TickSummary &s, double firstX, double lastX);
+    void addMissed(double fromX, double toX);
     void flush(std::size_t series);
     void endLine(std::size_t series);
     void push(std::size_t series, Point p);
@@ -74,6 +79,7 @@ private:
     std::array<Extent, kSeriesCount> m_lastColumn;
     std::vector<GapBand> m_gaps;
     bool m_inGap = false;
+    std::vector<GapBand> m_missed;
     std::vector<SensitivityMark> m_marks;
     std::size_t m_items = 0;
 };

@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 const ValueRange kPwmValues{0, 255, 85};
@@ -16,10 +18,13 @@ QRectF ChartFrame::plotIn(QSizeF size, const QFontMetrics &fm) {
     return QRectF(labels, 4, size.width() - 2.0 * labels, size.height() - 4 - bottom);
 }
 
-QRectF ChartFrame::laneRect(QRectF plot, int lane) {
-    const double h = (plot.height() - (kLanes - 1) * kLaneGap) / kLanes;
-    return QRectF(plot.left(), plot.top() + lane * (h + kLaneGap) + kLaneGap, plot.width(),
-                  h - kLaneGap);
+double ChartFrame::laneGapFor(const QFontMetrics &fm) {
+    return std::max(kLaneGap, fm.height() + 4.0);
+}
+
+QRectF ChartFrame::laneRect(QRectF plot, int lane, double gap) {
+    const double h = (plot.height() - (kLanes - 1) * gap) / kLanes;
+    return QRectF(plot.left(), plot.top() + lane * (h + gap) + gap, plot.width(), h - gap);
 }
 
 ChartScale ChartFrame::laneScale(int lane) const {

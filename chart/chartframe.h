@@ -23,12 +23,15 @@ struct ChartFrame {
     QRectF plot;
     TimeRange time;
     std::array<ValueRange, kLanes> ranges;
+    double laneGap = kLaneGap;
 
     // The plot inside `size`: room for the value labels left and right, the times beneath.
     static QRectF plotIn(QSizeF size, const QFontMetrics &fm);
-    // A lane's frame in `plot`; its title goes in the gap above it.
-    static QRectF laneRect(QRectF plot, int lane);
-    QRectF lane(int lane) const { return laneRect(plot, lane); }
+    // The gap above each lane, for its legend entries: a line of the font.
+    static double laneGapFor(const QFontMetrics &fm);
+    // A lane's frame in `plot`; its legend entries go in the gap above it.
+    static QRectF laneRect(QRectF plot, int lane, double gap = kLaneGap);
+    QRectF lane(int lane) const { return laneRect(plot, lane, laneGap); }
     // Where a lane's values go: a little inside its frame, so a line at a bound stays visible.
     static QRectF valueArea(QRectF lane) { return lane.adjusted(0, 4, 0, -4); }
     // The lane's values over the visible time.

@@ -19,6 +19,7 @@ struct DrawnChart {
     std::array<ValueRange, kLanes> ranges;
     std::array<Extent, kSeriesCount> extents, lastColumn;
     std::size_t layers = 0;
+    double laneGap = ChartFrame::kLaneGap;
 };
 
 // The chart's layers over its background, each drawn over those added before it; for the

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "chartpicture.h"
 
+#include "characteristicplot.h"
 #include "historychartwidget.h"
+#include "timespan.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -11,21 +13,23 @@
 #include <cmath>
 
 QString ChartPicture::title() const {
+    const QString what = m_content == Content::Characteristic ? QStringLiteral("Kennlinie")
+                                                              : QStringLiteral("Verlauf");
     const ChartView &view = m_chart.view();
     const TimeRange time = view.visibleRange();
+    const HistoryStore &store = view.store();
+    const std::size_t count = std::min(view.tickLimit(), store.size());
+    const std::size_t first = std::min(store.lowerBound(time.fromMs), count);
+    const std::size_t end = std::min(store.lowerBound(time.toMs + 1), count);
+    if (first >= end)
+        return QStringLiteral("Tiny13 – %1 (keine Messwerte im gezeigten Zeitraum)").arg(what);
+    // On the axis' clock, so the title and the times beneath agree.
     const std::int64_t clockOffset = view.clockOffsetMs();
-    const QDateTime from = QDateTime::fromMSecsSinceEpoch(time.fromMs + clockOffset);
-    const QDateTime to = QDateTime::fromMSecsSinceEpoch(time.toMs + clockOffset);
-    const QString date = QStringLiteral("dd.MM.yyyy");
-    const QString clock = QStringLiteral("HH:mm:ss");
-    const QString span =
-        from.date() == to.date()
-            ? QStringLiteral("%1, %2 bis %3")
-                  .arg(from.toString(date), from.toString(clock), to.toString(clock))
-            : QStringLiteral("%1 %2 bis %3 %4")
-                  .arg(from.toString(date), from.toString(clock), to.toString(date),
-                       to.toString(clock));
-    return QStringLiteral("Tiny13 – Verlauf %1").arg(span);
+    const QDateTime from =
+        QDateTime::fromMSecsSinceEpoch(store.ticks()[first].sessionMs + clockOffset);
+    const QDateTime to =
+        QDateTime::fromMSecsSinceEpoch(store.ticks()[end - 1].sessionMs + clockOffset);
+    return QStringLiteral("Tiny13 – %1 %2").arg(what, timeSpanText(from, to));
 }
 
 QImage ChartPicture::image(int width) const {
@@ -39,8 +43,8 @@ QImage ChartPicture::image(int width) const {
     QPainter p(&image);
     p.setFont(font);
     p.scale(scale, scale);
-    // A pen one chart pixel wide: thicker than the screen's.
-    const ChartStyle style(m_chart.palette(), 1.0);
+    // A pen one chart pixel wide: thicker than the screen's; twice that for the large display.
+    const ChartStyle style = ChartStyle::forPrint(m_chart.largeDisplay() ? 2.0 : 1.0);
     p.fillRect(QRectF(0, 0, chart.width(), titleHeight), style.background);
     p.setPen(style.text);
     QFont bold = font;
@@ -50,7 +54,15 @@ QImage ChartPicture::image(int width) const {
                title());
     p.setFont(font);
     p.translate(0, titleHeight);
-    m_chart.layers().draw(p, chart, style);
+    if (m_content == Content::Characteristic) {
+        const ChartView &view = m_chart.view();
+        const TimeRange time = view.visibleRange();
+        const Characteristic curve =
+            characteristic(view.store(), time.fromMs, time.toMs, view.tickLimit());
+        CharacteristicPlot(chart, fm, curve).draw(p, style);
+    } else {
+        m_chart.layers().draw(p, chart, style);
+    }
     return image;
 }
 

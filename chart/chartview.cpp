@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::int64_t kShortestSpanMs = 10'000;
 
+// The legend's order: ADC2, ADC3, PWM (in ADC3's lane), the frequency.
+constexpr std::array<Series, kSeriesCount> kSeriesByKey{Series::Adc2, Series::Adc3, Series::Pwm,
+                                                        Series::Freq};
+
 } // namespace
 
 ChartView::ChartView(const HistoryStore &store, QObject *parent)
@@ -41,9 +45,12 @@ std::size_t ChartView::tickLimit() const {
 }
 
 std::int64_t ChartView::clockOffsetMs() const {
-    if (m_store.empty())
+    if (tickLimit() == 0)
         return QDateTime::currentMSecsSinceEpoch() - visibleRange().toMs;
-    return m_store.ticks().back().wallMs - m_store.ticks().back().sessionMs;
+    // While paused, from the newest tick before the pause: the two clocks are read a moment
+    // apart at each tick, so a later tick's offset may differ by a millisecond and move the grid.
+    const HistoryTick &newest = m_store.ticks()[tickLimit() - 1];
+    return newest.wallMs - newest.sessionMs;
 }
 
 void ChartView::setSpanMs(std::int64_t spanMs) {
@@ -84,6 +91,19 @@ void ChartView::setFinished(bool finished) {
     emit changed();
 }
 
+void ChartView::setShown(Series series, bool shown) {
+    const auto bit = std::uint8_t(1u << unsigned(series));
+    const std::uint8_t now = shown ? (m_shown | bit) : (m_shown & ~bit);
+    if (now == m_shown)
+        return;
+    m_shown = now;
+    emit changed();
+}
+
+const std::array<int, 12> ChartView::kKeys{
+    Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End,
+    Qt::Key_Plus, Qt::Key_Minus, Qt::Key_1,      Qt::Key_2,        Qt::Key_3,    Qt::Key_4};
+
 void ChartView::zoom(double factor) {
     setSpanMs(std::max<std::int64_t>(kShortestSpanMs, std::llround(shownSpanMs() * factor)));
 }
@@ -121,6 +141,12 @@ bool ChartView::navigate(int key) {
         break;
     case Qt::Key_Minus:
         zoom(2.0);
+        break;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+        toggleShown(kSeriesByKey[std::size_t(key - Qt::Key_1)]);
         break;
     default:
         return false;

@@ -6,12 +6,13 @@
 
 #include <QObject>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 // What part of the history the chart shows, with no painting: the span, whether it follows the
-// newest tick, the pause, the place scrolled to, and whether the history still grows. Every
-// change of what is shown emits changed().
+// newest tick, the pause, the place scrolled to, whether the history still grows, and which
+// series are shown. Every change of what is shown emits changed().
 class ChartView : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +30,15 @@ public:
     void scrollBy(double spans);
     // The span times `factor`, never under ten seconds.
     void zoom(double factor);
-    // The chart's keys: arrows, Page Up/Down, Home, End, + and -. False for any other key.
+    // The chart's keys (kKeys): arrows, Page Up/Down, Home, End, + and -; 1 to 4 show or hide
+    // a series, in the legend's order (ADC2, ADC3, PWM, the frequency). False for any other key.
     bool navigate(int key);
+    static const std::array<int, 12> kKeys;
+    // Which series the layers draw: a hidden one keeps its lane and its legend entry, and stays
+    // hidden in a picture.
+    bool shows(Series series) const { return m_shown & (1u << unsigned(series)); }
+    void setShown(Series series, bool shown);
+    void toggleShown(Series series) { setShown(series, !shows(series)); }
     bool following() const { return m_follow; }
     TimeRange visibleRange() const;
     // The session so far, on its clock (while paused: up to the pause).
@@ -43,8 +51,8 @@ public:
     bool finished() const { return m_finished; }
     // How many of the store's ticks are shown: those before the pause while paused.
     std::size_t tickLimit() const;
-    // The system clock less the session's, from the newest tick; without ticks, the visible
-    // span ends now.
+    // The system clock less the session's, from the newest tick shown (while paused: the last
+    // before the pause); without ticks, the visible span ends now.
     std::int64_t clockOffsetMs() const;
 
 signals:
@@ -57,6 +65,7 @@ private:
     bool m_follow = true;
     bool m_paused = false;
     bool m_finished = false;
+    std::uint8_t m_shown = (1u << kSeriesCount) - 1; // a bit per series
     std::size_t m_pausedTicks = 0;
     TimeRange m_pausedSession;
 };

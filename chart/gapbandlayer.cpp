@@ -1,24 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "gapbandlayer.h"
 
+#include <QBrush>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 
 void GapBandLayer::draw(QPainter &p, const ChartFrame &frame) {
-    const QRectF plot = frame.plot;
-    const QString label = QStringLiteral("keine Antwort");
-    const QFontMetrics fm(p.font());
     p.save();
-    p.setClipRect(plot);
-    for (const GapBand &g : frame.columns.gaps()) {
+    p.setClipRect(frame.plot);
+    drawBands(p, frame, frame.columns.gaps(), QBrush(frame.style.gap),
+              QStringLiteral("keine Antwort"));
+    drawBands(p, frame, frame.columns.missed(), QBrush(frame.style.gap, Qt::BDiagPattern),
+              QStringLiteral("keine Messung"));
+    p.restore();
+}
+
+void GapBandLayer::drawBands(QPainter &p, const ChartFrame &frame,
+                             const std::vector<GapBand> &bands, const QBrush &fill,
+                             const QString &label) const {
+    const QRectF plot = frame.plot;
+    const QFontMetrics fm(p.font());
+    for (const GapBand &g : bands) {
         const QRectF band(QPointF(std::max(g.fromX, plot.left()) - 1, plot.top()),
                           QPointF(std::min(g.toX, plot.right()) + 1, plot.bottom()));
         if (band.width() <= 0)
             continue;
         if (m_pass == Pass::Bands) {
-            p.fillRect(band, frame.style.gap);
+            p.fillRect(band, fill);
             continue;
         }
         // On one line, on two where that is too wide, or not at all.
@@ -33,5 +43,4 @@ void GapBandLayer::draw(QPainter &p, const ChartFrame &frame) {
         p.setPen(frame.style.text);
         p.drawText(box, Qt::AlignHCenter, text);
     }
-    p.restore();
 }

@@ -81,16 +81,27 @@ Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time, st
     return e;
 }
 
-ValueRange rangeAround(Extent values, std::optional<ValueRange> atLeast) {
+ValueRange rangeAround(Extent values, std::optional<ValueRange> atLeast, double height,
+                       double labelHeight) {
     double low = values.low;
     double high = values.high;
     if (atLeast) {
         low = std::min(low, atLeast->low);
         high = std::max(high, atLeast->high);
     }
-    if (low > high) // nothing to show
-        return niceRange(0, 1);
-    return niceRange(low, high);
+    if (low > high) { // nothing to show
+        low = 0;
+        high = 1;
+    }
+    ValueRange range = niceRange(low, high);
+    // Labels a little more than their height apart, or fewer of them: down to the two ends.
+    for (int lines = 4; lines >= 1 && height > 0; --lines) {
+        const double steps = std::round((range.high - range.low) / range.step);
+        if (steps <= 1 || height / steps >= labelHeight * 1.15)
+            break;
+        range = niceRange(low, high, lines);
+    }
+    return range;
 }
 
 std::int64_t timeGridStepMs(TimeRange time, double widthPx) {

@@ -35,7 +35,10 @@ std::vector<MarkLabel> markLabels(const std::vector<SensitivityMark> &marks, dou
 Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 // A range with round grid steps around `values`, never narrower than `atLeast` when given (0
-// to 5 V for the voltages); 0 to 1 when there are no values and nothing else is given.
-ValueRange rangeAround(Extent values, std::optional<ValueRange> atLeast = std::nullopt);
+// to 5 V for the voltages); 0 to 1 when there are no values and nothing else is given. About
+// five grid lines, fewer where their labels, `labelHeight` high, would not stand apart over
+// `height` pixels (0: no limit).
+ValueRange rangeAround(Extent values, std::optional<ValueRange> atLeast = std::nullopt,
+                       double height = 0, double labelHeight = 0);
 // A round step of the time grid for `time` over `widthPx`, about 100 pixels apart.
 std::int64_t timeGridStepMs(TimeRange time, double widthPx);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "historychartwidget.h"
 
+#include "chartlegend.h"
 #include "gapbandlayer.h"
 #include "lanelinelayer.h"
 #include "lanescalelayer.h"
+#include "legendlayer.h"
 #include "nowlinelayer.h"
 #include "sensitivitymarklayer.h"
 #include "timegridlayer.h"
@@ -20,6 +22,7 @@ HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *paren
     m_layers.add(std::make_unique<TimeGridLayer>());
     m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Bands));
     m_layers.add(std::make_unique<LaneScaleLayer>());
+    m_layers.add(std::make_unique<LegendLayer>());
     m_layers.add(std::make_unique<SensitivityMarkLayer>()); // under the line they mark
     m_layers.add(std::make_unique<LaneLineLayer>());
     // Over the lanes' frames.
@@ -73,9 +76,9 @@ bool HistoryChartWidget::newTicksShow() const {
     for (std::size_t i = d.ticks; i < ticks.size(); ++i) {
         const HistoryTick &t = ticks[i];
         const HistoryTick &before = ticks[i - 1];
-        // A gap, a partial answer, a new sensitivity or PWM: drawn at once.
+        // A gap, ticks missed, a partial answer, a new sensitivity or PWM: drawn at once.
         if (answerOf(t) != Answer::Full || answerOf(before) != Answer::Full ||
-            t.sensitivity != before.sensitivity || t.pwm != before.pwm)
+            missedBefore(t, before) || t.sensitivity != before.sensitivity || t.pwm != before.pwm)
             return true;
         for (int lane = 0; lane < kLanes; ++lane) {
             const float v = float(*seriesValue(t, Lane(lane))); // as the summary keeps it
@@ -85,8 +88,9 @@ bool HistoryChartWidget::newTicksShow() const {
             // a pixel, its line grows.
             if (last.empty() || v < all.low || v > all.high)
                 return true;
-            const ChartScale scale(d.time, d.ranges[std::size_t(lane)],
-                                   ChartFrame::valueArea(ChartFrame::laneRect(d.plot, lane)));
+            const ChartScale scale(
+                d.time, d.ranges[std::size_t(lane)],
+                ChartFrame::valueArea(ChartFrame::laneRect(d.plot, lane, d.laneGap)));
             const double y = scale.y(v);
             if (y < scale.y(last.high) - 0.5 || y > scale.y(last.low) + 0.5)
                 return true;
@@ -102,7 +106,7 @@ void HistoryChartWidget::paintEvent(QPaintEvent *event) {
         m_cache.setDevicePixelRatio(dpr);
         QPainter cache(&m_cache);
         cache.setFont(font());
-        m_drawn = m_layers.draw(cache, size(), ChartStyle(palette()));
+        m_drawn = m_layers.draw(cache, size(), ChartStyle(palette(), lineWidth()));
         m_cacheValid = true;
     }
     QPainter p(this);
@@ -110,6 +114,24 @@ void HistoryChartWidget::paintEvent(QPaintEvent *event) {
         event->rect(), m_cache,
         QRectF(QPointF(event->rect().topLeft()) * dpr, QSizeF(event->rect().size()) * dpr));
     m_hover.draw(p, plotRect(), fontMetrics(), palette());
+}
+
+double HistoryChartWidget::lineWidth() const {
+    return ChartStyle::screenLineWidth(devicePixelRatioF(), m_large);
+}
+
+void HistoryChartWidget::setLargeDisplay(bool large) {
+    if (large == m_large)
+        return;
+    m_large = large;
+    if (large) {
+        QFont big = font(); // the window's, as long as it is not large
+        big.setPointSizeF(big.pointSizeF() * kLargeFont);
+        setFont(big);
+    } else {
+        setFont(QFont()); // the window's again
+    }
+    invalidate();
 }
 
 void HistoryChartWidget::resizeEvent(QResizeEvent *) {
@@ -128,6 +150,14 @@ void HistoryChartWidget::mousePressEvent(QMouseEvent *event) {
     // even where the window manager does not, and the chart the focus.
     window()->activateWindow();
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        const QFontMetrics fm = fontMetrics();
+        if (const auto series =
+                legendSeriesAt(plotRect(), ChartFrame::laneGapFor(fm), fm, event->position())) {
+            m_view.toggleShown(*series);
+            return;
+        }
+    }
     QWidget::mousePressEvent(event);
 }
 

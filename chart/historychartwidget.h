@@ -11,9 +11,10 @@
 // The strip chart: ADC2, ADC3 as shown (with the PWM steps, dashed on top, and the sensitivity
 // changes) and the frequency in three lanes over one time axis, the stretches without an
 // answer shaded and "now" marked, each drawn by a layer of its own. It follows the newest tick
-// unless scrolled back or paused; the mouse shows the values of the tick under it. Draws only
-// the visible span, once for each change of what it shows: the mouse only moves a line and a
-// box over that picture.
+// unless scrolled back or paused; the mouse shows the values of the tick under it; a click on a
+// legend entry (or the keys 1 to 4) shows or hides its series. Draws only the visible span,
+// once for each change of what it shows: the mouse only moves a line and a box over that
+// picture.
 class HistoryChartWidget : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,13 @@ public:
     // Shows the ticks stored since: redrawn when they are in view (unless paused); in the whole
     // session's view once they change something by half a pixel.
     void showNewTicks();
+    // The large display, for the back row: its font kLargeFont times the window's, the lines
+    // wider.
+    void setLargeDisplay(bool large);
+    bool largeDisplay() const { return m_large; }
+    static constexpr double kLargeFont = 1.5;
+    // The data lines' width on this screen (0: one pixel).
+    double lineWidth() const;
 
 signals:
     // The span shown or the session behind it changed (a scroll, a zoom, new ticks).
@@ -57,4 +65,5 @@ private:
     QPixmap m_cache; // the chart without the mouse's marker
     bool m_cacheValid = false;
     DrawnChart m_drawn; // the cached picture's
+    bool m_large = false;
 };

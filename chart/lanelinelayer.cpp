@@ -8,13 +8,14 @@ void LaneLineLayer::draw(QPainter &p, const ChartFrame &frame) {
     for (int i = 0; i < kLanes; ++i) {
         p.save();
         p.setClipRect(frame.lane(i).adjusted(0, -2, 0, 2));
-        style.drawLines(p, frame.columns.lines(Lane(i), frame.laneScale(i)),
-                        style.lineColour(Lane(i)));
-        if (Lane(i) == Lane::Adc3) {
-            // On top and dashed: at sensitivity 1 ADC3 settles on PWM/255 of 5 V, right under it.
+        if (frame.view.shows(Lane(i)))
+            style.drawLines(p, frame.columns.lines(Lane(i), frame.laneScale(i)),
+                            style.pen(Lane(i)));
+        // On top, thin and dashed: at sensitivity 1 ADC3 settles on PWM/255 of 5 V, right under
+        // it, and shows on both sides of the dashes.
+        if (Lane(i) == Lane::Adc3 && frame.view.shows(Series::Pwm))
             style.drawLines(p, frame.columns.lines(Series::Pwm, frame.pwmScale()),
-                            style.colours.pwm, Qt::DashLine);
-        }
+                            style.pen(Series::Pwm));
         p.restore();
     }
 }

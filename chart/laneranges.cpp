@@ -2,7 +2,11 @@
 #include "laneranges.h"
 
 std::array<ValueRange, kLanes> LaneRanges::update(const ChartView &view,
-                                                  const ChartColumns &columns) {
+                                                  const ChartColumns &columns, double laneHeight,
+                                                  double labelHeight) {
+    const auto around = [&](Extent e, std::optional<ValueRange> atLeast) {
+        return rangeAround(e, atLeast, laneHeight, labelHeight);
+    };
     std::array<ValueRange, kLanes> ranges;
     for (int lane = 0; lane < kLanes; ++lane) {
         const std::optional<ValueRange> fiveVolts =
@@ -10,15 +14,15 @@ std::array<ValueRange, kLanes> LaneRanges::update(const ChartView &view,
         const Extent shown = columns.extent(Lane(lane));
         auto &real = m_fromReadings[std::size_t(lane)];
         if (!shown.empty())
-            real = rangeAround(shown, fiveVolts);
+            real = around(shown, fiveVolts);
         else if (!real) {
             const Extent before = seriesExtent(
                 view.store(), Lane(lane), {view.sessionRange().fromMs, view.visibleRange().fromMs},
                 view.tickLimit());
             if (!before.empty())
-                real = rangeAround(before, fiveVolts);
+                real = around(before, fiveVolts);
         }
-        ranges[std::size_t(lane)] = real ? *real : rangeAround(shown, fiveVolts);
+        ranges[std::size_t(lane)] = real ? *real : around(shown, fiveVolts);
     }
     return ranges;
 }

@@ -3,8 +3,8 @@
 
 #include "chartlayer.h"
 
-// Each lane's title in the colour of its line, its value grid with the values on the left, its
-// frame; the ADC3 lane names its PWM line too and has the PWM's scale on the right.
+// Each lane's value grid with the values on the left, never running into each other, and its
+// frame; the ADC3 lane has the PWM's scale on the right. (The lanes' names are the legend's.)
 class LaneScaleLayer : public ChartLayer {
 public:
     void draw(QPainter &p, const ChartFrame &frame) override;

@@ -6,7 +6,7 @@
 
 void NowLineLayer::draw(QPainter &p, const ChartFrame &frame) {
     const ChartView &view = frame.view;
-    if (view.paused() || view.finished() || view.store().empty())
+    if (frame.style.print || view.paused() || view.finished() || view.store().empty())
         return;
     const QRectF plot = frame.plot;
     const double x = ChartScale(frame.time, {}, plot).x(view.sessionRange().toMs);

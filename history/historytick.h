@@ -5,6 +5,7 @@
 
 #include "tickreadings.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,13 @@ inline std::optional<double> seriesValue(const HistoryTick &tick, Series series)
         break;
     }
     return tick.pwm ? std::optional<double>(tick.pwm) : std::nullopt;
+}
+
+// Ticks further apart than one and a half periods have a tick missed between them: the window
+// thread stood still, and the board was not asked.
+inline constexpr std::chrono::milliseconds kMissedGap = kTickPeriod * 3 / 2;
+inline bool missedBefore(const HistoryTick &tick, const HistoryTick &previous) {
+    return tick.sessionMs - previous.sessionMs > kMissedGap.count();
 }
 
 // Did the board answer: all of a tick's replies, none of them, or some.

@@ -11,6 +11,8 @@ TickSummary TickSummary::of(const HistoryTick &tick, const HistoryTick *previous
         s.flags |= kNoAnswer;
     if (previous && previous->sensitivity != tick.sensitivity)
         s.flags |= kSensitivityChanged;
+    if (previous && missedBefore(tick, *previous))
+        s.flags |= kMissedBefore;
     return s;
 }
 
@@ -36,7 +38,15 @@ void appendExtent(Extent &e, bool &lowFirst, const Extent &later, bool laterLowF
         lowFirst = true;
 }
 
-void TickSummary::add(const TickSummary &later) {
+void TickSummary::add(const TickSummary &later, std::size_t at) {
+    if (later.flags & kMissedBefore) {
+        const std::size_t where =
+            later.missedAt == kMissedPastCount
+                ? kMissedPastCount
+                : std::min<std::size_t>(at + later.missedAt, kMissedPastCount);
+        if (!(flags & kMissedBefore) || missedAt == 0)
+            missedAt = std::uint16_t(where);
+    }
     for (std::size_t i = 0; i < kSeriesCount; ++i) {
         bool first = lowFirstOf(Series(i));
         appendExtent(extents[i], first, later.extents[i], later.lowFirstOf(Series(i)));
@@ -62,11 +72,11 @@ void TickPyramid::add(const HistoryTick &tick, const HistoryTick *previous) {
         if (m_ticks / blockTicks(level) == blocks.size())
             blocks.push_back(s);
         else
-            blocks.back().add(s);
+            blocks.back().add(s, m_ticks % blockTicks(level));
         // A level of two blocks gets one above it.
         if (level + 1 == m_levels.size() && blocks.size() == 2) {
             TickSummary top = blocks[0];
-            top.add(blocks[1]);
+            top.add(blocks[1], blockTicks(level));
             m_levels.emplace_back().push_back(top);
             break;
         }

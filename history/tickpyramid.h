@@ -26,19 +26,31 @@ struct Extent {
 void appendExtent(Extent &e, bool &lowFirst, const Extent &later, bool laterLowFirst);
 
 // Some ticks in one: each series' extent, whether its low came before its high, and whether
-// any of them had no answer at all or a sensitivity other than the tick before.
+// any of them had no answer at all, a sensitivity other than the tick before, or ticks missed
+// before it.
 struct TickSummary {
-    enum Flag : std::uint8_t { kNoAnswer = 1, kSensitivityChanged = 2 };
+    enum Flag : std::uint8_t { kNoAnswer = 1, kSensitivityChanged = 2, kMissedBefore = 4 };
 
     std::array<Extent, kSeriesCount> extents;
     std::uint8_t lowFirst = 0; // a bit per series
     std::uint8_t flags = 0;
+    // With kMissedBefore: the place among these ticks of the first one with ticks missed
+    // before it, 0 (before the first of them) only where none inside has; kMissedPastCount
+    // where that place is inside but past what the field holds (only in blocks of 262,144
+    // ticks and more, read where a chart column holds a week or longer).
+    std::uint16_t missedAt = 0;
+    static constexpr std::uint16_t kMissedPastCount = 0xFFFF;
 
     static TickSummary of(const HistoryTick &tick, const HistoryTick *previous);
-    // Appends the ticks of `later`, which follow these.
-    void add(const TickSummary &later);
+    // Appends the ticks of `later`, which follow the `at` ticks of these.
+    void add(const TickSummary &later, std::size_t at);
+    // Whether ticks were missed between two of these, not only before the first.
+    bool missedInside() const { return (flags & kMissedBefore) && missedAt > 0; }
     bool lowFirstOf(Series s) const { return lowFirst & (1u << unsigned(s)); }
 };
+
+// In the padding after the flags: a year's summary stays at 96 MiB.
+static_assert(sizeof(TickSummary) == 36);
 
 class TickPyramid {
 public:

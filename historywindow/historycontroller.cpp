@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "historycontroller.h"
 
+#include "endedrecording.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "historywindow.h"
 #include "recordingbadge.h"
 #include "recordingopener.h"
+#include "recordingworkbook.h"
+#include "savekind.h"
 #include "savepath.h"
 
 #include <QAction>
@@ -13,7 +16,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QSysInfo>
 #include <QWidget>
 
 #include <algorithm>
@@ -89,6 +95,7 @@ void HistoryController::openHistory() {
         m_window = new HistoryWindow(m_store);
         m_window->setRecordingFileCheck(
             [this](const QString &path) { return m_recording.writesTo(path); });
+        m_window->setWorkbookFacts([this] { return workbookFacts(); });
         m_window->addAction(m_historyAction);
         m_window->addAction(m_recordingAction);
         connect(this, &HistoryController::tickStored, m_window->chart(),
@@ -96,6 +103,10 @@ void HistoryController::openHistory() {
         m_opener->attachTo(m_window);
         m_badge = new RecordingBadge(m_window);
         m_window->addBanner(m_badge);
+        m_ended = new EndedRecording(m_window);
+        connect(m_ended, &EndedRecording::workbookWanted, this,
+                &HistoryController::saveEndedRecording);
+        m_window->addBanner(m_ended);
         updateRecordingView();
     }
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
@@ -121,6 +132,7 @@ bool HistoryController::startRecording(const QString &path) {
     if (m_shutDown)
         return false;
     m_recording.start(path, sessionMs());
+    m_endedPath.clear();
     updateRecordingAction();
     return true;
 }
@@ -134,8 +146,47 @@ void HistoryController::reportRecordingNotStarted(const QString &reason) {
 }
 
 void HistoryController::stopRecording() {
+    if (m_recording.active())
+        m_endedPath = m_recording.path();
     m_recording.stop();
     updateRecordingAction();
+}
+
+void HistoryController::setPort(const QString &port) {
+    m_port = port;
+}
+
+WorkbookFacts HistoryController::workbookFacts() const {
+    return {QSysInfo::machineHostName(), m_port};
+}
+
+void HistoryController::saveEndedRecording(const QString &path) {
+    if (m_shutDown || path.isEmpty())
+        return;
+    QWidget *over = m_window ? static_cast<QWidget *>(m_window) : m_panel;
+    if (!m_recording.lastDone()) {
+        QMessageBox::information(over, kSaveWorkbook,
+                                 QStringLiteral("Die Aufzeichnung schreibt noch ihre letzten "
+                                                "Zeilen in „%1“ (der Datenträger antwortet "
+                                                "nicht); bitte gleich noch einmal versuchen.")
+                                     .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // Beside the recording, under its name.
+    const QFileInfo recording(path);
+    const QString chosen = QFileDialog::getSaveFileName(
+        over, kSaveWorkbook,
+        recording.absoluteDir().filePath(recording.completeBaseName() + QStringLiteral(".xlsx")),
+        kWorkbookFilter);
+    if (chosen.isEmpty() || m_shutDown)
+        return;
+    const QString workbook = withEnding(chosen, SaveKind::Workbook);
+    QString error;
+    if (!saveRecordingWorkbook(path, workbook, workbookFacts(), over, &error) && !error.isEmpty())
+        QMessageBox::warning(over, kSaveWorkbook,
+                             QStringLiteral("Die Aufzeichnung lässt sich nicht als Arbeitsmappe "
+                                            "in „%1“ speichern.\n%2")
+                                 .arg(QDir::toNativeSeparators(workbook), error));
 }
 
 void HistoryController::updateRecordingAction() {
@@ -148,10 +199,12 @@ void HistoryController::updateRecordingView() {
         return;
     const QString path = m_recording.active() ? m_recording.path() : QString();
     m_badge->showRecording(path, m_recording.rowsWritten(), m_recording.waitsForDisk());
+    m_ended->showEnded(path.isEmpty() ? m_endedPath : QString());
     m_window->setWindowTitle(RecordingBadge::windowTitle(path));
 }
 
 void HistoryController::reportRecordingFailure(const QString &reason) {
+    m_endedPath = m_recording.path(); // its rows up to the failure
     updateRecordingAction();
     showMessage(QStringLiteral("recordingFailure"), QStringLiteral("Aufzeichnung beendet"),
                 QStringLiteral("Die Aufzeichnung in „%1“ ist beendet.\n%2\nDie Zeilen bis dahin "
@@ -173,6 +226,11 @@ void HistoryController::showMessage(const QString &name, const QString &title,
 void HistoryController::shutDown() {
     m_shutDown = true;
     const auto deadline = std::chrono::steady_clock::now() + kShutDownWait;
+    // A save's dialog in its first step (an ended recording being read) stops that too.
+    if (m_window)
+        for (QProgressDialog *p :
+             m_window->findChildren<QProgressDialog *>(QStringLiteral("savingData")))
+            p->cancel();
     HistorySaving::cancelAll(); // its file is dropped meanwhile
     stopRecording();
     m_opener->closeAll();

@@ -7,6 +7,7 @@
 #include "backgroundrecording.h"
 #include "historystore.h"
 #include "tickreadings.h"
+#include "workbookformat.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <optional>
 
+class EndedRecording;
 class HistoryWindow;
 class RecordingBadge;
 class RecordingOpener;
@@ -44,6 +46,11 @@ public:
     // the panel has shut down.
     bool startRecording(const QString &path);
     void stopRecording();
+    // The port the panel was told to open ("COM3"), for a workbook's facts.
+    void setPort(const QString &port);
+    // "Als Arbeitsmappe speichern…" for the recording that ended into `path`: asks for the
+    // workbook's name, then reads the file and saves it.
+    void saveEndedRecording(const QString &path);
     // The panel closes: the history window goes, a recording ends.
     void shutDown();
 
@@ -67,6 +74,7 @@ private:
     void reportRecordingNotStarted(const QString &reason);
     void reportRecordingFailure(const QString &reason);
     void showMessage(const QString &name, const QString &title, const QString &text);
+    WorkbookFacts workbookFacts() const;
 
     QWidget *m_panel = nullptr;
     HistoryStore m_store;
@@ -78,4 +86,7 @@ private:
     RecordingBadge *m_badge = nullptr; // in m_window
     std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
     bool m_shutDown = false;
+    EndedRecording *m_ended = nullptr; // in m_window
+    QString m_endedPath;               // the file of the recording that ended last, while none runs
+    QString m_port;
 };

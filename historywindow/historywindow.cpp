@@ -2,23 +2,26 @@
 #include "historywindow.h"
 
 #include "chartpicture.h"
+#include "chartviews.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "savepath.h"
+#include "savingprogress.h"
+#include "workbookformat.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,6 +51,24 @@ QString spanText(std::int64_t ms) {
     return two(s / 86'400, s / 86'400 == 1 ? "Tag" : "Tage", s / 3600 % 24, "h");
 }
 
+// The span box as wide as the longest text it can have: "Eigener Zeitraum: …" after a zoom
+// is never cut off, and the row does not move when it appears.
+void fitSpanBox(QComboBox *box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    for (std::int64_t ms : {3'599'000LL, 86'340'000LL, 888LL * 86'400'000 + 82'800'000})
+        texts << kOwnSpan + QStringLiteral(": ") + spanText(ms);
+    int widest = 0;
+    for (const QString &t : std::as_const(texts))
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(t));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QSize content(widest, box->fontMetrics().height());
+    box->setMinimumWidth(
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, box).width());
+}
+
 } // namespace
 
 HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
@@ -70,6 +91,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     for (const auto &[name, ms] : spans)
         m_span->addItem(QString::fromUtf8(name), QVariant::fromValue<qlonglong>(ms));
     m_span->setCurrentIndex(1);
+    fitSpanBox(m_span);
     auto *spanLabel = new QLabel(QStringLiteral("Zeitraum:"), this);
     spanLabel->setBuddy(m_span);
     m_pause = new QPushButton(kPause, this);
@@ -88,7 +110,8 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     buttons->addWidget(m_saveImage);
     buttons->addWidget(m_saveData);
     auto *layout = m_layout = new QVBoxLayout(this);
-    layout->addWidget(m_chart, 1);
+    m_views = new ChartViews(m_chart, this);
+    layout->addWidget(m_views, 1);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
 
@@ -102,8 +125,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     });
     // The chart's keys act on the chart from anywhere in the window: a scroll bar or the box
     // with the focus would take Home and End for themselves.
-    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
-                    Qt::Key_End, Qt::Key_Plus, Qt::Key_Minus}) {
+    for (int key : ChartView::kKeys) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, m_chart,
                 [this, key] { m_chart->view().navigate(key); });
@@ -203,45 +225,27 @@ void HistoryWindow::updateScrollBar() {
         m_chart->view().following() ? latest : int(m_chart->view().visibleRange().toMs / 1000));
 }
 
-bool HistoryWindow::saveData(const QString &path, QString *error) {
-    const auto refuse = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+bool HistoryWindow::saveData(const QString &path, QString *error, SaveKind kind) {
     // Saving renames a new file over the name: the recording would lose its file.
-    if (m_isRecordingFile && m_isRecordingFile(path))
-        return refuse(QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
-                                     "einen anderen Namen wählen."));
-    HistorySaving saving(m_store, path);
-    QProgressDialog progress(QStringLiteral("Die Daten werden gespeichert…"),
-                             QStringLiteral("Abbrechen"), 0, 1000, this);
-    progress.setObjectName(QStringLiteral("savingData"));
-    progress.setWindowTitle(kSaveData);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setValue(0);
-    QEventLoop loop;
-    bool saved = false;
-    QString why;
-    connect(&saving, &HistorySaving::progressed, &progress,
-            [&progress](std::size_t done, std::size_t total) {
-                progress.setValue(total ? int(done * 1000 / total) : 1000);
-            });
-    connect(&progress, &QProgressDialog::canceled, &saving, &HistorySaving::cancel);
-    connect(&saving, &HistorySaving::finished, &loop, [&](bool ok, const QString &error) {
-        saved = ok;
-        why = error;
-        loop.quit();
-    });
-    saving.start();
+    if (m_isRecordingFile && m_isRecordingFile(path)) {
+        if (error)
+            *error = QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                    "einen anderen Namen wählen.");
+        return false;
+    }
+    HistorySaving saving(
+        m_store, path, nullptr,
+        kind == SaveKind::Workbook
+            ? WorkbookFormat::maker(m_workbookFacts ? m_workbookFacts() : WorkbookFacts{})
+            : HistorySaving::FormatMaker());
+    if (m_secondsOrigin)
+        saving.setOriginMs(*m_secondsOrigin);
     // The panel goes on ticking meanwhile.
-    loop.exec();
-    if (!saved)
-        return refuse(why);
-    return true;
+    return SavingProgress(this, kSaveData).save(saving, error);
+}
+
+void HistoryWindow::setWorkbookFacts(std::function<WorkbookFacts()> facts) {
+    m_workbookFacts = std::move(facts);
 }
 
 void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> isRecordingFile) {
@@ -250,25 +254,30 @@ void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> i
 
 void HistoryWindow::askAndSaveImage() {
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveImage,
-        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".png")),
+        this, kSaveImage, suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
-    if (!path.isEmpty() && !ChartPicture(*m_chart).save(path, &error))
+    if (!path.isEmpty() && !m_views->picture().save(path, &error))
         QMessageBox::warning(this, kSaveImage,
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));
 }
 
 void HistoryWindow::askAndSaveData() {
+    QString filter = kCsvFilter;
     const QString path = QFileDialog::getSaveFileName(
         this, kSaveData,
-        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")),
-        QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
+        suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")), saveFilters(),
+        &filter);
+    if (!path.isEmpty())
+        saveAndSay(saveChoice(path, filter), kSaveData);
+}
+
+void HistoryWindow::saveAndSay(const SaveChoice &choice, const QString &title) {
     QString error;
     // Cancelled: no reason, no message.
-    if (!path.isEmpty() && !saveData(path, &error) && !error.isEmpty())
-        QMessageBox::warning(this, kSaveData,
+    if (!saveData(choice.path, &error, choice.kind) && !error.isEmpty())
+        QMessageBox::warning(this, title,
                              QStringLiteral("Die Daten lassen sich nicht in „%1“ speichern.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), error));
+                                 .arg(QDir::toNativeSeparators(choice.path), error));
 }

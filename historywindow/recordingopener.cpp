@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "recordingopener.h"
 
-#include "recordingreader.h"
+#include "recordingreading.h"
 #include "recordingwindow.h"
 
 #include <QAction>
@@ -15,8 +15,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -29,15 +27,11 @@ constexpr std::chrono::milliseconds kProgressEvery = 100ms;
 
 } // namespace
 
-// One read, shared by the worker and the opener: the worker hands its result over only while
-// the opener still waits for it.
+// One read and what shows it.
 struct RecordingOpener::Read {
-    QString path;
+    explicit Read(const QString &path) : reading(path) {}
+    RecordingReading reading;
     QPointer<QWidget> over;
-    RecordingReadControl control;
-    std::mutex mutex;
-    RecordingOpener *opener = nullptr;  // null once the opener no longer waits; under `mutex`
-    RecordingFile file;                 // the worker's result, under `mutex`
     QPointer<QProgressDialog> progress; // gone with `over`, should that close first
 };
 
@@ -66,10 +60,8 @@ void RecordingOpener::attachTo(HistoryWindow *window) {
 }
 
 void RecordingOpener::open(const QString &path, QWidget *over) {
-    auto read = std::make_shared<Read>();
-    read->path = path;
+    auto read = std::make_shared<Read>(path);
     read->over = over;
-    read->opener = this;
     // A large file takes seconds, a stalled disk for ever: the window thread never waits.
     read->progress = new QProgressDialog(QStringLiteral("Die Aufzeichnung wird gelesen…"),
                                          QStringLiteral("Abbrechen"), 0, 1000, over);
@@ -83,33 +75,25 @@ void RecordingOpener::open(const QString &path, QWidget *over) {
     connect(read->progress, &QProgressDialog::canceled, this, [this, read] { drop(read); });
     auto *ticker = new QTimer(read->progress);
     connect(ticker, &QTimer::timeout, read->progress, [read] {
-        const qint64 total = read->control.bytesTotal;
-        if (total > 0 && read->progress)
-            read->progress->setValue(int(read->control.bytesRead * 1000 / total));
+        if (read->progress)
+            read->progress->setValue(int(read->reading.progress() * 1000));
     });
     // Not before: QProgressDialog would show itself early on its own estimate of the time left.
     QTimer::singleShot(kProgressAfter, ticker, [ticker] { ticker->start(kProgressEvery); });
     m_reads << read;
-    std::thread([read] {
-        RecordingFile file =
-            readRecordingFile(read->path, QTimeZone::systemTimeZone(), read->control);
-        const std::lock_guard lock(read->mutex);
-        if (!read->opener)
-            return;
-        read->file = std::move(file);
-        QMetaObject::invokeMethod(
-            read->opener, [opener = read->opener, read] { opener->finish(read); },
-            Qt::QueuedConnection);
-    }).detach();
+    // Queued: the read's end drops it, which is not to happen within its own signal.
+    connect(
+        &read->reading, &RecordingReading::finished, this,
+        [this, weak = std::weak_ptr(read)] {
+            if (const std::shared_ptr<Read> read = weak.lock())
+                finish(read);
+        },
+        Qt::QueuedConnection);
+    read->reading.start();
 }
 
 void RecordingOpener::drop(const std::shared_ptr<Read> &read) {
-    {
-        const std::lock_guard lock(read->mutex);
-        read->opener = nullptr;
-    }
-    // What the worker still reads is dropped when it gets there (a stalled disk: later).
-    read->control.cancel = true;
+    read->reading.cancel();
     m_reads.removeAll(read);
     if (read->progress) {
         read->progress->hide();
@@ -118,13 +102,7 @@ void RecordingOpener::drop(const std::shared_ptr<Read> &read) {
 }
 
 void RecordingOpener::finish(const std::shared_ptr<Read> &read) {
-    RecordingFile file;
-    {
-        const std::lock_guard lock(read->mutex);
-        if (!read->opener)
-            return;
-        file = std::move(read->file);
-    }
+    RecordingFile file = read->reading.take();
     const QPointer<QWidget> over = read->over;
     drop(read);
     if (file.cancelled)
@@ -138,8 +116,9 @@ void RecordingOpener::finish(const std::shared_ptr<Read> &read) {
         emit refused(file.error);
         return;
     }
-    m_folder = QFileInfo(read->path).absolutePath();
-    auto *window = new RecordingWindow(read->path, std::move(file));
+    const QString path = read->reading.path();
+    m_folder = QFileInfo(path).absolutePath();
+    auto *window = new RecordingWindow(path, std::move(file));
     window->setAttribute(Qt::WA_DeleteOnClose);
     attachTo(window);
     m_windows.removeAll(nullptr);

@@ -2,13 +2,17 @@
 #include "recordingwindow.h"
 
 #include "historychartwidget.h"
+#include "savekind.h"
 #include "shown.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -41,11 +45,33 @@ RecordingWindow::RecordingWindow(const QString &path, RecordingFile read)
     banner->setWordWrap(true);
     banner->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addBanner(banner);
+    auto *workbook = new QPushButton(kSaveWorkbook, this);
+    workbook->setObjectName(QStringLiteral("saveWorkbook"));
+    connect(workbook, &QPushButton::clicked, this, &RecordingWindow::askAndSaveWorkbook);
+    addTool(workbook);
     chart()->view().setFinished(true);
+    // Saved again, its rows keep the seconds they have in the file.
+    setSecondsOrigin(0);
     // The whole recording at first: it is what was opened.
     if (auto *span = findChild<QComboBox *>(QStringLiteral("historySpan"))) {
         const int whole = span->findData(QVariant::fromValue<qlonglong>(0));
         if (whole >= 0)
             span->setCurrentIndex(whole);
     }
+}
+
+void RecordingWindow::askAndSaveWorkbook() {
+    // Beside the recording, under its name.
+    const QFileInfo recording(m_path);
+    const QString path = QFileDialog::getSaveFileName(
+        this, kSaveWorkbook,
+        recording.absoluteDir().filePath(recording.completeBaseName() + QStringLiteral(".xlsx")),
+        kWorkbookFilter);
+    if (path.isEmpty())
+        return;
+    const QString workbook = withEnding(path, SaveKind::Workbook);
+    if (replacesSource(workbook, m_path))
+        QMessageBox::warning(this, kSaveWorkbook, kReplacesSource);
+    else
+        saveAndSay({workbook, SaveKind::Workbook}, kSaveWorkbook);
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 // A recording opened again: its file read into a history of its own, shown read-only in a
-// history window of its own, with the lanes, hover values, zoom and picture of the live one.
+// history window of its own, with the lanes, hover values, zoom and picture of the live one,
+// and "Als Arbeitsmappe speichern…" beside "Daten speichern…".
 
 #include "historywindow.h"
 #include "recordingreader.h"
@@ -26,5 +27,7 @@ public:
     bool cutShort() const { return file.cutShort; }
 
 private:
+    void askAndSaveWorkbook();
+
     QString m_path;
 };

@@ -7,5 +7,6 @@
 HistoryController *attachHistory(Form1 &panel) {
     auto *history = new HistoryController(&panel);
     QObject::connect(&panel, &Form1::measured, history, &HistoryController::record);
+    QObject::connect(&panel, &Form1::portOpened, history, &HistoryController::setPort);
     return history;
 }

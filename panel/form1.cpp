@@ -9,6 +9,7 @@
 #include "portopening.h"
 #include "scrollbar.h"
 #include "shape.h"
+#include "tickreadings.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -22,13 +23,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <chrono>
-
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kTickInterval = 1100ms;
 constexpr int kClientWidthTwips = 6825;
 constexpr int kClientHeightTwips = 3840;
 const QColor kRed(255, 0, 0);
@@ -197,7 +193,7 @@ void Form1::buildLayout() {
     m_Timer1->setObjectName(QStringLiteral("Timer1"));
     // The coarse default may drift by 5 %; the board is polled on a fixed period.
     m_Timer1->setTimerType(Qt::PreciseTimer);
-    m_Timer1->setInterval(kTickInterval);
+    m_Timer1->setInterval(kTickPeriod);
 }
 
 void Form1::Form_Load() {
@@ -229,6 +225,7 @@ void Form1::closeEvent(QCloseEvent *event) {
 }
 
 void Form1::Command1_Click() {
+    emit portOpened(QStringLiteral("COM") + m_Text1->text());
     openPortAndStartBoard(
         m_Text1->text(),
         [this] {

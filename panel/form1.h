@@ -34,6 +34,8 @@ signals:
     // A tick's readings, with the PWM setting last sent, once the tick's line work and its
     // readouts are done.
     void measured(const TickReadings &readings, std::optional<int> pwmvalue);
+    // "Open COM" was pressed for this port ("COM3").
+    void portOpened(const QString &port);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -4,8 +4,12 @@
 // One tick's readings as the board gave them, and what a count is in volts: the words that the
 // cycle, which takes the readings, and the history, which keeps them, share.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+
+// The panel asks the board for its readings once a period: the one tick of `Timer1`.
+inline constexpr std::chrono::milliseconds kTickPeriod{1100};
 
 // A reading in volts: 1023 counts are 5 V.
 constexpr double kFullScaleCounts = 1023;

@@ -14,3 +14,6 @@ QString voltnumber(double volts, const QString &decimalPoint);
 // The same number with '.' as its decimal mark, written at `at` (room for 32 characters),
 // without a string: for files of millions of rows (|volts| below 1e25). Returns its end.
 char *voltdigits(char *at, double volts);
+// The number voltdigits writes, as a double: a voltage as the readouts show it, for a file
+// that stores it as a number.
+double shownvolts(double volts);

@@ -137,6 +137,13 @@ std::int64_t BackgroundRecording::rowsWritten() const {
     return m_last ? m_last->rowsWritten.load() : 0;
 }
 
+bool BackgroundRecording::lastDone() const {
+    if (!m_last || m_last == m_writer)
+        return false;
+    const std::lock_guard lock(m_last->mutex);
+    return m_last->done;
+}
+
 bool BackgroundRecording::opened() const {
     if (!m_writer)
         return false;

@@ -62,6 +62,9 @@ public:
     bool writesTo(const QString &path) const;
     // The rows of the recording started last that are on the disk.
     std::int64_t rowsWritten() const;
+    // The recording started last has ended and its writer is done: each row of it is on the
+    // disk, or given up.
+    bool lastDone() const;
 
 signals:
     // The file could not be made; `reason` is German. The recording has ended.

@@ -70,42 +70,17 @@ struct Line {
 } // namespace
 
 CsvRowFormat::CsvRowFormat(std::int64_t originMs, const QTimeZone &zone)
-    : m_zone(zone), m_originMs(originMs) {}
+    : m_offsets(zone), m_originMs(originMs) {}
 
 void CsvRowFormat::appendOne(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone,
                              QByteArray &out) {
     CsvRowFormat format(originMs, zone);
-    format.m_keepsStretch = false;
+    format.m_offsets = ZoneOffsets(zone, false);
     format.append(tick, out);
 }
 
-std::int64_t CsvRowFormat::offsetMsAt(std::int64_t utcMs) {
-    if (utcMs >= m_from && utcMs < m_to)
-        return m_offsetMs;
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc());
-    m_offsetMs = std::int64_t(m_zone.offsetFromUtc(at)) * 1000;
-    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
-    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-    if (!m_keepsStretch) {
-        m_from = kMax;
-        m_to = kMin;
-    } else if (m_zone.hasTransitions()) {
-        const QTimeZone::OffsetData before = m_zone.previousTransition(at.addMSecs(1));
-        const QTimeZone::OffsetData after = m_zone.nextTransition(at);
-        m_from = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : kMin;
-        m_to = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : kMax;
-    } else if (!m_zone.hasDaylightTime()) {
-        m_from = kMin; // one offset for ever, as UTC+05:45
-        m_to = kMax;
-    } else {
-        m_from = utcMs; // a zone that keeps its changes to itself: asked for every row
-        m_to = utcMs + 1;
-    }
-    return m_offsetMs;
-}
-
 void CsvRowFormat::append(const HistoryTick &tick, QByteArray &out) {
-    appendRow(tick, m_zone.isValid() ? offsetMsAt(tick.wallMs) : 0, out);
+    appendRow(tick, m_offsets.at(tick.wallMs), out);
 }
 
 void CsvRowFormat::appendRow(const HistoryTick &tick, std::int64_t offsetMs, QByteArray &out) {
@@ -126,7 +101,7 @@ void CsvRowFormat::appendRow(const HistoryTick &tick, std::int64_t offsetMs, QBy
             digits(m_dayText + 6, y, 4);
         }
     }
-    if (day == m_day && m_zone.isValid()) {
+    if (day == m_day && m_offsets.zone().isValid()) {
         const std::int64_t ms = local - day * kDayMs;
         char time[12];
         digits(time, ms / 3'600'000, 2);
@@ -142,7 +117,7 @@ void CsvRowFormat::appendRow(const HistoryTick &tick, std::int64_t offsetMs, QBy
         line.put(time, sizeof time);
         line.put('"');
     } else {
-        const QString text = QDateTime::fromMSecsSinceEpoch(tick.wallMs, m_zone)
+        const QString text = QDateTime::fromMSecsSinceEpoch(tick.wallMs, m_offsets.zone())
                                  .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss,zzz"));
         const bool quoted = text.contains(QLatin1Char(','));
         if (quoted)

@@ -7,6 +7,7 @@
 // make; where those are not plain (a year past 9999, a zone Qt does not know), they are Qt's.
 
 #include "historystore.h"
+#include "zoneoffsets.h"
 
 #include <QByteArray>
 #include <QTimeZone>
@@ -28,16 +29,10 @@ public:
                           QByteArray &out);
 
 private:
-    std::int64_t offsetMsAt(std::int64_t utcMs);
     void appendRow(const HistoryTick &tick, std::int64_t offsetMs, QByteArray &out);
 
-    QTimeZone m_zone;
+    ZoneOffsets m_offsets;
     std::int64_t m_originMs = 0;
-    bool m_keepsStretch = true;
-    // [m_from, m_to): the UTC stretch over which m_offsetMs holds.
-    std::int64_t m_from = std::numeric_limits<std::int64_t>::max();
-    std::int64_t m_to = std::numeric_limits<std::int64_t>::min();
-    std::int64_t m_offsetMs = 0;
     // The local day last written, and its "dd.MM.yyyy".
     std::int64_t m_day = std::numeric_limits<std::int64_t>::min();
     char m_dayText[10] = {};

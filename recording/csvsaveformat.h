@@ -12,7 +12,7 @@ public:
 
     QByteArray begin() override;
     void appendRows(const HistoryTick *ticks, std::size_t count, QByteArray &out) override;
-    QByteArray end() override { return {}; }
+    QByteArray end(const Progress &) override { return {}; }
 
 private:
     CsvRowFormat m_rows;

@@ -3,6 +3,7 @@
 
 #include "csvrowformat.h"
 #include "shown.h"
+#include "volttext.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -17,20 +18,6 @@ namespace {
 const QString kDecimalComma = QStringLiteral(",");
 const QLatin1Char kSeparator(';');
 const QString kLineEnd = QStringLiteral("\r\n");
-
-enum Column {
-    kWhen,
-    kSeconds,
-    kAdc2Counts,
-    kAdc2Volts,
-    kAdc3Counts,
-    kSensitivity,
-    kAdc3Volts,
-    kFreq,
-    kPwm,
-    kAnswer,
-    kColumns
-};
 
 QString field(const QString &text) {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char(';')) &&
@@ -147,6 +134,58 @@ QByteArray fileStart() {
 
 QString columnLine() {
     return joined(columnNames());
+}
+
+Kind kindOf(Column column) {
+    switch (column) {
+    case kWhen:
+        return Kind::When;
+    case kSeconds:
+        return Kind::Seconds;
+    case kAdc2Volts:
+    case kAdc3Volts:
+        return Kind::Volts;
+    case kAnswer:
+        return Kind::Text;
+    case kAdc2Counts:
+    case kAdc3Counts:
+    case kSensitivity:
+    case kFreq:
+    case kPwm:
+    case kColumns:
+        break;
+    }
+    return Kind::Whole;
+}
+
+Fields fields(const HistoryTick &tick, std::int64_t originMs) {
+    const auto number = [](std::optional<int> value) {
+        return value ? std::optional<double>(*value) : std::nullopt;
+    };
+    const auto shown = [](std::optional<double> volts) {
+        return volts ? std::optional(shownvolts(*volts)) : std::nullopt;
+    };
+    Fields f;
+    f.numbers[kSeconds] = double(tick.sessionMs - originMs) / 1000;
+    f.numbers[kAdc2Counts] = number(tick.adc2Counts());
+    f.numbers[kAdc2Volts] = shown(tick.adc2Volts());
+    f.numbers[kAdc3Counts] = number(tick.adc3Counts());
+    f.numbers[kSensitivity] = tick.sensitivity;
+    f.numbers[kAdc3Volts] = shown(tick.adc3ShownVolts());
+    f.numbers[kFreq] = number(tick.freqKHz());
+    f.numbers[kPwm] = number(tick.pwmSetting());
+    switch (answerOf(tick)) {
+    case Answer::Full:
+        f.texts[kAnswer] = QStringLiteral("ja");
+        break;
+    case Answer::None:
+        f.texts[kAnswer] = QStringLiteral("nein");
+        break;
+    case Answer::Partial:
+        f.texts[kAnswer] = QStringLiteral("teilweise");
+        break;
+    }
+    return f;
 }
 
 QByteArray row(const HistoryTick &tick, std::int64_t originMs, const QTimeZone &zone) {

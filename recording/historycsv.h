@@ -16,9 +16,40 @@
 #include <QStringView>
 #include <QTimeZone>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace historycsv {
+
+// The columns, in their order.
+enum Column {
+    kWhen,
+    kSeconds,
+    kAdc2Counts,
+    kAdc2Volts,
+    kAdc3Counts,
+    kSensitivity,
+    kAdc3Volts,
+    kFreq,
+    kPwm,
+    kAnswer,
+    kColumns
+};
+
+// What a column holds: the CSV writes each kind as its text, a workbook as a typed cell.
+enum class Kind { When, Seconds, Whole, Volts, Text };
+Kind kindOf(Column column);
+
+// A row's values as a workbook's cells take them (the date and time left to its writer): each
+// numeric column's number, empty where its reading did not arrive (or no PWM was sent yet),
+// the voltages as the panel shows them (volttext's two decimals); each text column's text.
+struct Fields {
+    std::array<std::optional<double>, kColumns> numbers;
+    std::array<QString, kColumns> texts;
+};
+// Seconds counted from `originMs` on the session's clock, as row() counts them.
+Fields fields(const HistoryTick &tick, std::int64_t originMs);
 
 // The byte order mark and the line of column names.
 QByteArray fileStart();

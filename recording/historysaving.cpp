@@ -37,6 +37,7 @@ struct HistorySaving::Worker {
     QString temporary;
     FormatMaker makeFormat;
     std::int64_t originMs = 0;
+    std::size_t ticks = 0;
 
     // Every save's worker that has not finished, for the program's end. Never destroyed: a
     // worker whose disk answers only as the program exits still finds them.
@@ -54,7 +55,7 @@ HistorySaving::HistorySaving(const HistoryStore &store, const QString &path, QOb
                              FormatMaker makeFormat)
     : QObject(parent), m_store(store), m_path(path), m_makeFormat(std::move(makeFormat)) {
     if (!m_makeFormat)
-        m_makeFormat = [](std::int64_t originMs) {
+        m_makeFormat = [](std::int64_t originMs, std::size_t) {
             return std::make_unique<CsvSaveFormat>(originMs);
         };
 }
@@ -71,12 +72,13 @@ HistorySaving::~HistorySaving() {
 
 void HistorySaving::start() {
     m_total = m_store.size();
-    m_originMs = m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
+    m_originMs = m_origin ? *m_origin : m_store.empty() ? 0 : m_store.ticks().front().sessionMs;
     auto worker = std::make_shared<Worker>();
     worker->owner = this;
     worker->path = m_path;
     worker->makeFormat = m_makeFormat;
     worker->originMs = m_originMs;
+    worker->ticks = m_total;
     m_worker = worker;
     {
         const std::lock_guard lock(Worker::registryMutex());
@@ -104,12 +106,23 @@ void HistorySaving::sendChunk() {
     m_worker->wake.notify_one();
 }
 
+std::size_t HistorySaving::endRows() const {
+    return std::size_t(double(m_total) * m_endShare / (1 - m_endShare));
+}
+
 void HistorySaving::chunkWritten(std::size_t rows) {
     if (m_ended)
         return;
     m_written += rows;
-    emit progressed(m_written, m_total);
+    emit progressed(m_written, m_total + endRows());
     sendChunk();
+}
+
+void HistorySaving::endProgressed(double done) {
+    if (m_ended)
+        return;
+    const std::size_t end = endRows();
+    emit progressed(m_total + std::size_t(double(end) * std::clamp(done, 0.0, 1.0)), m_total + end);
 }
 
 void HistorySaving::cancel() {
@@ -135,20 +148,30 @@ void HistorySaving::end(bool saved, const QString &error) {
 
 void HistorySaving::run(std::shared_ptr<Worker> worker) {
     SaveTarget target(worker->path);
-    const std::unique_ptr<SaveFormat> format = worker->makeFormat(worker->originMs);
-    bool ok = target.open();
-    std::unique_lock lock(worker->mutex);
-    worker->temporary = target.temporaryPath();
-    lock.unlock();
-    ok = ok && target.write(format->begin());
-    lock.lock();
-    bool saved = false;
+    std::unique_ptr<SaveFormat> format = worker->makeFormat(worker->originMs, worker->ticks);
     // Told to the owner, while the lock keeps it alive; the event dies with it.
     const auto post = [&](auto &&call) {
         if (HistorySaving *owner = worker->owner)
             QMetaObject::invokeMethod(
                 owner, [owner, call] { call(owner); }, Qt::QueuedConnection);
     };
+    // Before any progress: the share its end takes.
+    std::unique_lock lock(worker->mutex);
+    post([share = std::clamp(format->endShare(), 0.0, 0.95)](HistorySaving *owner) {
+        owner->m_endShare = share;
+    });
+    lock.unlock();
+    // What the format and the disk took, or false with the format's reason kept.
+    const auto written = [&](const QByteArray &bytes) {
+        return format->error().isEmpty() && target.write(bytes);
+    };
+    bool ok = target.open();
+    lock.lock();
+    worker->temporary = target.temporaryPath();
+    lock.unlock();
+    ok = ok && written(format->begin());
+    lock.lock();
+    bool saved = false;
     while (ok) {
         worker->wake.wait(
             lock, [&] { return worker->cancelled || !worker->chunks.empty() || worker->last; });
@@ -156,7 +179,21 @@ void HistorySaving::run(std::shared_ptr<Worker> worker) {
             break;
         if (worker->chunks.empty()) {
             lock.unlock();
-            ok = target.write(format->end()) && target.finishWriting();
+            const SaveFormat::Progress progress = [&](double done) {
+                const std::lock_guard told(worker->mutex);
+                post([done](HistorySaving *owner) { owner->endProgressed(done); });
+            };
+            // Piece by piece, each cancel heard between them.
+            bool cancelled = false;
+            for (bool more = true; ok && more && !cancelled;) {
+                const QByteArray piece = format->end(progress);
+                more = !piece.isEmpty();
+                ok = written(piece);
+                lock.lock();
+                cancelled = worker->cancelled;
+                lock.unlock();
+            }
+            ok = ok && !cancelled && target.finishWriting();
             lock.lock();
             if (!ok || worker->cancelled)
                 break;
@@ -172,7 +209,7 @@ void HistorySaving::run(std::shared_ptr<Worker> worker) {
         QByteArray text;
         text.reserve(qsizetype(chunk.size() * 96));
         format->appendRows(chunk.data(), chunk.size(), text);
-        ok = target.write(text);
+        ok = written(text);
         lock.lock();
         if (ok)
             post([rows = chunk.size()](HistorySaving *owner) { owner->chunkWritten(rows); });
@@ -183,7 +220,12 @@ void HistorySaving::run(std::shared_ptr<Worker> worker) {
         target.discard();
         lock.lock();
     }
-    post([saved, error = saved ? QString() : target.error()](HistorySaving *owner) {
+    const QString why = format->error().isEmpty() ? target.error() : format->error();
+    // With what it kept aside (a workbook's temporary files), before the end is told.
+    lock.unlock();
+    format.reset();
+    lock.lock();
+    post([saved, error = saved ? QString() : why](HistorySaving *owner) {
         owner->end(saved, error);
     });
     worker->temporary.clear();

@@ -27,12 +27,13 @@ inline void whenOpen(std::function<bool()> act) {
     timer->start(20);
 }
 
-// Answers the next file dialog (to save or to open) with `path`.
-inline void answerFileDialog(const QString &path) {
+// Answers the next file dialog (to save or to open) with `path`, and with `filter` chosen
+// among its filters when one is given.
+inline void answerFileDialog(const QString &path, const QString &filter = QString()) {
     auto tries = std::make_shared<int>(0);
     auto typedInto = std::make_shared<QPointer<QFileDialog>>();
     auto typed = std::make_shared<bool>(false);
-    whenOpen([path, tries, typedInto, typed] {
+    whenOpen([path, filter, tries, typedInto, typed] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
 #ifdef Q_OS_WIN
         // Windows' own dialog, answered: done once it has gone, cancelled if it stays.
@@ -47,6 +48,11 @@ inline void answerFileDialog(const QString &path) {
 #endif
         if (!dialog)
             return false;
+        if (!filter.isEmpty() && dialog->selectedNameFilter() != filter) {
+            dialog->selectNameFilter(filter);
+            if (dialog->selectedNameFilter() != filter && ++*tries < 100)
+                return false;
+        }
         // The dialog loads its folder on its own time and may put its suggested name back into
         // its name box: type ours there, as a user does, and accept once it holds it (or give
         // up after a while, so a fault fails the test instead of hanging it).

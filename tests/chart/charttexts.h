@@ -95,7 +95,7 @@ inline std::vector<ChartText> chartTexts(HistoryChartWidget *chart) {
     ChartTextDevice device(chart->size(), chart->devicePixelRatioF());
     QPainter p(&device);
     p.setFont(chart->font());
-    chart->layers().draw(p, chart->size(), ChartStyle(chart->palette()));
+    chart->layers().draw(p, chart->size(), ChartStyle(chart->palette(), chart->lineWidth()));
     p.end();
     // The device's pixels are the chart's times its device pixel ratio.
     std::vector<ChartText> texts = device.texts();

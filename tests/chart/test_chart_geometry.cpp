@@ -51,6 +51,36 @@ QString describe(const std::vector<Polyline> &lines) {
     return parts.join(QStringLiteral(" | "));
 }
 
+// Where `lines` of `series` leave the order of the ticks they were drawn from; empty where they
+// keep it. Each point must take its value from a tick between its neighbours' places, no earlier
+// than the tick of the point before it: a column drawn high then low where the low came first
+// (or the other way round) finds none.
+QString outOfOrder(const HistoryStore &store, Series series, const std::vector<Polyline> &lines,
+                   const ChartScale &values) {
+    const auto &ticks = store.ticks();
+    std::size_t j = 0;
+    for (const Polyline &line : lines)
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const double from = k > 0 ? line[k - 1].x() : -1e300;
+            const double to = k + 1 < line.size() ? line[k + 1].x() : 1e300;
+            while (j < ticks.size() && values.x(ticks[j].sessionMs) < from)
+                ++j;
+            std::size_t m = j;
+            for (; m < ticks.size() && values.x(ticks[m].sessionMs) <= to; ++m) {
+                const auto v = seriesValue(ticks[m], series);
+                if (v && values.y(float(*v)) == line[k].y())
+                    break;
+            }
+            if (m == ticks.size() || values.x(ticks[m].sessionMs) > to)
+                return QStringLiteral("point (%1,%2) after tick %3")
+                    .arg(line[k].x())
+                    .arg(line[k].y())
+                    .arg(j);
+            j = m;
+        }
+    return {};
+}
+
 // A long session: the potentiometer's sweep, a PWM that steps, the sensitivity moved now and
 // then, silent stretches and partial answers; `seed` varies where they fall.
 HistoryStore longSession(int ticks, unsigned seed) {
@@ -90,13 +120,23 @@ private slots:
     void chartPoints_data();
     void chartPoints();
     void thinningKeepsPeaks();
+    void columnsKeepTheOrder_data();
+    void columnsKeepTheOrder();
     void summaryAgreesWithTheTicks_data();
     void summaryAgreesWithTheTicks();
+    void missedTicksBreakTheLines_data();
+    void missedTicksBreakTheLines();
+    void missedTicksInsideABlock_data();
+    void missedTicksInsideABlock();
     void markLabelsNeverOverlap();
     void viewScrollsAndFollows();
     void viewPauseHoldsTheSession();
     void viewZooms_data();
     void viewZooms();
+    void viewShowsAndHidesSeries_data();
+    void viewShowsAndHidesSeries();
+    void rangeFitsItsLabels_data();
+    void rangeFitsItsLabels();
 };
 
 void TestChartGeometry::chartPoints_data() {
@@ -174,6 +214,55 @@ void TestChartGeometry::thinningKeepsPeaks() {
     QVERIFY(std::abs(lines[0].back().x() - 10) < 0.01);
 }
 
+void TestChartGeometry::columnsKeepTheOrder_data() {
+    // ADC2 counts of ticks 10 ms apart over four pixel columns, and the line's points as (tick,
+    // count): each column's first extreme at its first tick, its second at its last.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<int>("items"); // ticks and blocks read
+    QTest::newRow("two ticks a column") << QList<int>{900, 100, 100, 900, 900, 100, 100, 900}
+                                        << QList<QPoint>{{0, 900}, {1, 100}, {2, 100}, {3, 900},
+                                                         {4, 900}, {5, 100}, {6, 100}, {7, 900}}
+                                        << 8;
+    // 64 ticks a column, read as blocks of 16: falling, rising, then the same within one block
+    // whose later ticks bring the new low (or high).
+    QList<int> blocks(256, 500);
+    blocks[5] = 900, blocks[40] = 100;
+    blocks[64 + 5] = 100, blocks[64 + 40] = 900;
+    blocks[128 + 2] = 900, blocks[128 + 10] = 100;
+    blocks[192 + 2] = 100, blocks[192 + 10] = 900;
+    QTest::newRow("blocks a column")
+        << blocks << QList<QPoint>{{0, 900},   {63, 100},  {64, 100},  {127, 900},
+                                   {128, 900}, {191, 100}, {192, 100}, {255, 900}}
+        << 16;
+}
+
+void TestChartGeometry::columnsKeepTheOrder() {
+    QFETCH(QList<int>, counts);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(int, items);
+    HistoryStore store;
+    for (int i = 0; i < counts.size(); ++i) {
+        TickReadings r;
+        r.adc2 = counts[i];
+        r.adc3 = r.freq = 0;
+        store.append(makeHistoryTick(r, std::nullopt, 0, i * 10));
+    }
+    const TimeRange time{0, std::int64_t(counts.size()) * 10};
+    const ChartScale scale(time, {0, 5, 1}, QRectF(0, 0, 4, 100));
+    std::vector<Polyline> want(1);
+    for (const QPoint &p : points)
+        want[0].emplace_back(scale.x(p.x() * 10), scale.y(readingVolts(p.y())));
+    const ChartColumns columns(store, scale);
+    QCOMPARE(columns.itemsRead(), std::size_t(items));
+    const std::vector<Polyline> got = columns.lines(Series::Adc2, scale);
+    QVERIFY2(samePoints(got, want),
+             qPrintable(QStringLiteral("a column's low and high out of the order they came (a "
+                                       "falling edge drawn rising, or a rising one falling): %1, "
+                                       "want %2")
+                            .arg(describe(got), describe(want))));
+}
+
 void TestChartGeometry::summaryAgreesWithTheTicks_data() {
     QTest::addColumn<int>("fromTick");
     QTest::addColumn<int>("toTick");
@@ -220,6 +309,14 @@ void TestChartGeometry::summaryAgreesWithTheTicks() {
         QVERIFY2(std::abs(top - values.y(want.high)) < 0.01 &&
                      std::abs(bottom - values.y(want.low)) < 0.01,
                  qPrintable(QStringLiteral("series %1: %2 to %3").arg(k).arg(top).arg(bottom)));
+        // And in the order the ticks brought them: a falling edge is not drawn rising.
+        const QString order =
+            outOfOrder(store, Series(k), columns.lines(Series(k), values), values);
+        QVERIFY2(order.isEmpty(),
+                 qPrintable(QStringLiteral("series %1 out of the ticks' order (a column's low and "
+                                           "high swapped): %2")
+                                .arg(k)
+                                .arg(order)));
     }
     // Every tick without an answer lies in a shaded band.
     for (int i = fromTick; i <= toTick; ++i) {
@@ -246,6 +343,146 @@ void TestChartGeometry::summaryAgreesWithTheTicks() {
     const std::size_t visible = std::size_t(toTick - fromTick + 1);
     QVERIFY2(columns.itemsRead() <= std::min(visible + 2, std::size_t(16 * widthPx + 4096)),
              qPrintable(QStringLiteral("%1 items read").arg(columns.itemsRead())));
+}
+
+namespace {
+
+// Points as (x, counts): where a line went, in the order it went.
+QString pointsOf(const std::vector<Polyline> &lines) {
+    QStringList parts;
+    for (const Polyline &l : lines) {
+        QStringList pts;
+        for (const QPointF &p : l)
+            pts << QStringLiteral("%1:%2").arg(std::lround(p.x())).arg(std::lround(100 - p.y()));
+        parts << pts.join(QLatin1Char(' '));
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+void TestChartGeometry::missedTicksBreakTheLines_data() {
+    QTest::addColumn<double>("periods"); // between the third tick and the fourth
+    QTest::addColumn<QString>("adc2");
+    QTest::addColumn<QString>("pwm");
+    QTest::newRow("1.4 periods: the timer late")
+        << 1.4 << QStringLiteral("0:10 100:20 200:30 340:40 440:50 540:60")
+        << QStringLiteral("0:50 540:50");
+    QTest::newRow("1.5 periods") << 1.5 << QStringLiteral("0:10 100:20 200:30 350:40 450:50 550:60")
+                                 << QStringLiteral("0:50 550:50");
+    QTest::newRow("1.6 periods: one missed")
+        << 1.6 << QStringLiteral("0:10 100:20 200:30 | 360:40 460:50 560:60")
+        << QStringLiteral("0:50 200:50 | 360:50 560:50");
+    QTest::newRow("80 s: the window stood still")
+        << 80'000.0 / 1100 << QStringLiteral("0:10 100:20 200:30 | 7473:40 7573:50 7673:60")
+        << QStringLiteral("0:50 200:50 | 7473:50 7573:50 7573:60 7673:60");
+}
+
+void TestChartGeometry::missedTicksBreakTheLines() {
+    QFETCH(double, periods);
+    QFETCH(QString, adc2);
+    QFETCH(QString, pwm);
+    // Six answered ticks, 100 pixels a period, their ADC2 1 to 6 tenths of 5 V; the PWM steps
+    // from 50 to 60 at the fifth where ticks were missed 80 s long.
+    HistoryStore store;
+    std::int64_t ms = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            ms += i == 3 ? std::llround(periods * 1100) : 1100;
+        TickReadings r;
+        r.adc2 = int(std::lround(1023 * (i + 1) / 10.0));
+        r.adc3 = r.freq = 500;
+        const int setting = periods > 70 && i >= 4 ? 60 : 50;
+        store.append(makeHistoryTick(r, setting, 0, ms));
+    }
+    const TimeRange time{0, ms};
+    const QRectF rect(0, 0, double(ms) / 11, 100);
+    const ChartColumns columns(store, ChartScale(time, {}, rect));
+    const auto &ticks = store.ticks();
+    const ChartScale scale(time, {}, rect);
+    // ADC2 on a lane of 100 pixels from 0 to 5 V: a tenth of 5 V is 10 pixels.
+    QCOMPARE(pointsOf(columns.lines(Series::Adc2, ChartScale(time, {0, 5, 1}, rect))), adc2);
+    QCOMPARE(pointsOf(columns.lines(Series::Pwm, ChartScale(time, {0, 100, 1}, rect))), pwm);
+    QVERIFY(columns.gaps().empty()); // the board answered every time it was asked
+    if (adc2.contains(QLatin1Char('|'))) {
+        QCOMPARE(columns.missed().size(), std::size_t(1));
+        QCOMPARE(columns.missed()[0].fromX, scale.x(ticks[2].sessionMs));
+        QCOMPARE(columns.missed()[0].toX, scale.x(ticks[3].sessionMs));
+    } else {
+        QCOMPARE(columns.missed().size(), std::size_t(0));
+    }
+}
+
+void TestChartGeometry::missedTicksInsideABlock_data() {
+    QTest::addColumn<int>("width");     // in columns, each a pixel
+    QTest::addColumn<int>("at");        // the tick after the missed ones
+    QTest::addColumn<double>("pixels"); // how long they were, in the chart's columns
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<bool>("exact"); // the band from the tick before to the one after
+    // A year's view: 10,000 ticks a column, the summary's blocks of 4096 ticks.
+    QTest::newRow("80 s inside a block") << 100 << 501'234 << 80.0 / 11'000 << false << true;
+    QTest::newRow("three columns inside a block") << 100 << 501'234 << 3.0 << true << true;
+    QTest::newRow("three columns before a block") << 100 << 122 * 4096 << 3.0 << true << true;
+    QTest::newRow("a column's tenth, right after a block's first tick")
+        << 100 << 122 * 4096 + 1 << 0.1 << false << true;
+    // Years' views: blocks of 262,144 ticks, the place too far in for the summary to say.
+    QTest::newRow("a column's tenth, far inside a block")
+        << 1 << 3 * 262'144 + 100'000 << 0.1 << false << false;
+}
+
+void TestChartGeometry::missedTicksInsideABlock() {
+    QFETCH(int, width);
+    QFETCH(int, at);
+    QFETCH(double, pixels);
+    QFETCH(bool, broken);
+    QFETCH(bool, exact);
+    constexpr int kTicks = 1'000'000;
+    HistoryStore store;
+    const auto missedMs = std::llround(pixels * kTicks / width * 1100);
+    for (int i = 0; i < kTicks; ++i) {
+        TickReadings r;
+        r.adc2 = i < at ? 100 : 900; // so the break shows which side a point is on
+        r.adc3 = r.freq = 500;
+        const std::int64_t ms = std::int64_t(i) * 1100 + (i >= at ? missedMs : 0);
+        store.append(makeHistoryTick(r, std::nullopt, 0, ms));
+    }
+    const auto &ticks = store.ticks();
+    const TimeRange time{0, ticks.back().sessionMs};
+    const ChartScale scale(time, {0, 5, 1}, QRectF(0, 0, width, 100));
+    const ChartColumns columns(store, scale);
+    const double before = scale.x(ticks[std::size_t(at - 1)].sessionMs);
+    const double after = scale.x(ticks[std::size_t(at)].sessionMs);
+    QCOMPARE(columns.missed().size(), std::size_t(1));
+    const GapBand band = columns.missed()[0];
+    if (exact) {
+        QCOMPARE(band.fromX, before);
+        QCOMPARE(band.toX, after);
+    } else {
+        // Its block's span then, within the pixel.
+        QVERIFY2(band.fromX <= before && after <= band.toX && band.toX - band.fromX < 1,
+                 qPrintable(QStringLiteral("%1 to %2").arg(band.fromX).arg(band.toX)));
+    }
+    // Still the pixels' work, not the ticks'.
+    QVERIFY2(columns.itemsRead() < 2000, qPrintable(QString::number(columns.itemsRead())));
+
+    const auto lines = columns.lines(Series::Adc2, scale);
+    QCOMPARE(lines.size(), std::size_t(broken ? 2 : 1));
+    for (const Polyline &line : lines)
+        QVERIFY(std::is_sorted(line.begin(), line.end(),
+                               [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); }));
+    if (!broken)
+        return; // inside a column: the band alone shows it
+    // The first line ends at the tick before, the second begins at the one after, each on its
+    // own value.
+    const double low = scale.y(100 * 5 / 1023.0), high = scale.y(900 * 5 / 1023.0);
+    QCOMPARE(lines[0].front().x(), 0.0);
+    QCOMPARE(lines[0].back().x(), before);
+    QVERIFY(std::all_of(lines[0].begin(), lines[0].end(),
+                        [low](const QPointF &p) { return std::abs(p.y() - low) < 0.01; }));
+    QCOMPARE(lines[1].front().x(), after);
+    QVERIFY(std::abs(lines[1].back().x() - width) < 0.01);
+    QVERIFY(std::all_of(lines[1].begin(), lines[1].end(),
+                        [high](const QPointF &p) { return std::abs(p.y() - high) < 0.01; }));
 }
 
 void TestChartGeometry::markLabelsNeverOverlap() {
@@ -325,9 +562,13 @@ void TestChartGeometry::viewPauseHoldsTheSession() {
     ChartView view(store);
     const TimeRange before = view.visibleRange();
     view.setPaused(true);
-    appendTicks(store, 50);
+    // The clocks read a moment apart at the later ticks: the paused chart's grid and title keep
+    // the offset of the ticks it shows.
+    appendTicks(store, 50, 1'700'000'000'001);
     QVERIFY(view.paused() && !view.following());
     QCOMPARE(view.tickLimit(), std::size_t(200));
+    QVERIFY2(view.clockOffsetMs() == 1'700'000'000'000,
+             "the paused view's clocks taken from a tick after the pause");
     QCOMPARE(view.sessionRange().toMs, 199 * kTickMs);
     QCOMPARE(view.visibleRange().toMs, before.toMs);
     // Even at its end a paused view follows nothing.
@@ -362,6 +603,67 @@ void TestChartGeometry::viewZooms() {
     QVERIFY(view.navigate(key));
     QCOMPARE(view.shownSpanMs(), shownMs);
     QCOMPARE(view.spanMs(), shownMs);
+}
+
+void TestChartGeometry::viewShowsAndHidesSeries_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("series");
+    // The legend's order: ADC2, ADC3, the PWM beside it, the frequency.
+    QTest::newRow("1") << int(Qt::Key_1) << int(Series::Adc2);
+    QTest::newRow("2") << int(Qt::Key_2) << int(Series::Adc3);
+    QTest::newRow("3") << int(Qt::Key_3) << int(Series::Pwm);
+    QTest::newRow("4") << int(Qt::Key_4) << int(Series::Freq);
+}
+
+void TestChartGeometry::viewShowsAndHidesSeries() {
+    QFETCH(int, key);
+    QFETCH(int, series);
+    HistoryStore store;
+    appendTicks(store, 10);
+    ChartView view(store);
+    QSignalSpy changed(&view, &ChartView::changed);
+    QVERIFY(std::find(ChartView::kKeys.begin(), ChartView::kKeys.end(), key) !=
+            ChartView::kKeys.end());
+    QVERIFY(view.navigate(key));
+    for (std::size_t s = 0; s < kSeriesCount; ++s)
+        QCOMPARE(view.shows(Series(s)), int(s) != series);
+    QCOMPARE(changed.count(), 1);
+    view.setShown(Series(series), false); // already hidden: no change
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(view.navigate(key));
+    for (std::size_t s = 0; s < kSeriesCount; ++s)
+        QVERIFY(view.shows(Series(s)));
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(!view.navigate(Qt::Key_5));
+}
+
+void TestChartGeometry::rangeFitsItsLabels_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("label");
+    QTest::addColumn<QString>("expected"); // low, high, step
+    QTest::newRow("room for all") << 0.0 << 5.0 << 200.0 << 16.0 << "0 5 1";
+    QTest::newRow("no limit") << 0.0 << 5.0 << 0.0 << 16.0 << "0 5 1";
+    QTest::newRow("a low lane") << 0.0 << 5.0 << 60.0 << 16.0 << "0 6 2";
+    QTest::newRow("lower still") << 0.0 << 5.0 << 30.0 << 16.0 << "0 5 5";
+    QTest::newRow("no room even for two") << 0.0 << 5.0 << 10.0 << 16.0 << "0 5 5";
+    QTest::newRow("frequency") << 995.0 << 1040.0 << 70.0 << 16.0 << "980 1040 20";
+}
+
+void TestChartGeometry::rangeFitsItsLabels() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, height);
+    QFETCH(double, label);
+    QFETCH(QString, expected);
+    const ValueRange r = rangeAround(Extent{float(low), float(high)}, std::nullopt, height, label);
+    QCOMPARE(QStringLiteral("%1 %2 %3").arg(r.low).arg(r.high).arg(r.step), expected);
+    // The values are inside; the labels stand apart unless even two do not fit.
+    QVERIFY(r.low <= low && r.high >= high);
+    const double steps = std::round((r.high - r.low) / r.step);
+    if (height > 0 && steps > 1)
+        QVERIFY(height / steps >= label * 1.15);
 }
 
 QTEST_GUILESS_MAIN(TestChartGeometry)

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace historytable;
 
 class TestHistory : public QObject {
@@ -21,6 +23,8 @@ private slots:
     void readingsTellMissingReplies();
     void frequencyAfterAShortFirstAnswer();
     void nearestTick();
+    void summaryKeepsTheOrder_data();
+    void summaryKeepsTheOrder();
     void dayFitsInAFewMegabytes();
 };
 
@@ -66,6 +70,64 @@ void TestHistory::nearestTick() {
     QCOMPARE(store.nearest(5000 + 1700), std::optional<std::size_t>(2));
     QCOMPARE(store.nearest(99999), std::optional<std::size_t>(4));
     QCOMPARE(HistoryStore().nearest(0), std::nullopt);
+}
+
+void TestHistory::summaryKeepsTheOrder_data() {
+    // ADC2 counts tick by tick; whether the block of the summary over all of them (a block of
+    // level 0 for 16 ticks, of level 1 for 64) has its low before its high.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("lowFirst");
+    const auto ticks = [](int n, std::initializer_list<std::pair<int, int>> at) {
+        QList<int> counts(n, 500);
+        for (const auto &[i, count] : at)
+            counts[i] = count;
+        return counts;
+    };
+    QList<int> rising, falling;
+    for (int i = 0; i < 16; ++i) {
+        rising << 100 + 10 * i;
+        falling.prepend(100 + 10 * i);
+    }
+    QTest::newRow("rising") << rising << 0 << true;
+    QTest::newRow("falling") << falling << 0 << false;
+    QTest::newRow("a later tick brings the new low")
+        << ticks(16, {{1, 900}, {10, 100}}) << 0 << false;
+    QTest::newRow("a later tick brings the new high")
+        << ticks(16, {{1, 100}, {10, 900}}) << 0 << true;
+    QTest::newRow("both later, the high first") << ticks(16, {{5, 900}, {6, 100}}) << 0 << false;
+    QTest::newRow("both later, the low first") << ticks(16, {{5, 100}, {6, 900}}) << 0 << true;
+    // On a tie the earlier tick keeps the extreme: the high at 1 comes before the low at 2.
+    QTest::newRow("ties keep the earlier")
+        << ticks(16, {{1, 900}, {2, 100}, {3, 900}, {4, 100}}) << 0 << false;
+    // Four blocks in one: the high in the first (a rising block), the new low in the last.
+    QTest::newRow("a later block brings the new low")
+        << ticks(64, {{15, 900}, {50, 100}}) << 1 << false;
+    QTest::newRow("a later block brings the new high")
+        << ticks(64, {{15, 100}, {50, 900}}) << 1 << true;
+}
+
+void TestHistory::summaryKeepsTheOrder() {
+    QFETCH(QList<int>, counts);
+    QFETCH(int, level);
+    QFETCH(bool, lowFirst);
+    HistoryStore store;
+    for (int i = 0; i < counts.size(); ++i) {
+        TickReadings r;
+        r.adc2 = counts[i];
+        r.adc3 = r.freq = 0;
+        store.append(makeHistoryTick(r, std::nullopt, 0, i * 10));
+    }
+    QVERIFY(store.pyramid().levels() > std::size_t(level));
+    const TickSummary &block = store.pyramid().block(std::size_t(level), 0);
+    const Extent e = block.extents[std::size_t(Series::Adc2)];
+    QCOMPARE(e.low, float(readingVolts(*std::min_element(counts.begin(), counts.end()))));
+    QCOMPARE(e.high, float(readingVolts(*std::max_element(counts.begin(), counts.end()))));
+    QVERIFY2(block.lowFirstOf(Series::Adc2) == lowFirst,
+             lowFirst ? "the block's low came before its high, but it says the high did: a rising "
+                        "edge drawn falling"
+                      : "the block's high came before its low, but it says the low did: a falling "
+                        "edge drawn rising");
 }
 
 void TestHistory::dayFitsInAFewMegabytes() {

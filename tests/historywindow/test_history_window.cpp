@@ -2,7 +2,8 @@
 // The history in the whole panel, in-process against tiny13-sim's model board (on Windows the
 // same board inside the library): the shortcut and the context menu, the chart's three lanes,
 // a recording beside the readouts, a PWM change in both, a recording whose folder vanishes
-// (which Windows does not let happen), and closing.
+// (which Windows does not let happen), and closing; and the span box's own text of a span
+// zoomed into, on a store of its own.
 #include "chartcolumns.h"
 #include "chartpicture.h"
 #include "chartpixels.h"
@@ -125,6 +126,8 @@ private slots:
     void recordingEqualsTheReadouts();
     void recordingIntoVanishingFolderStops();
     void closing();
+    void spanBoxNamesTheSpan_data();
+    void spanBoxNamesTheSpan();
 
 private:
     QString m_artifacts;
@@ -367,6 +370,45 @@ void TestHistoryWindow::closing() {
     const std::size_t rows = std::size_t(csvRows(path).size());
     QTest::qWait(1500);
     QCOMPARE(std::size_t(csvRows(path).size()), rows);
+}
+
+void TestHistoryWindow::spanBoxNamesTheSpan_data() {
+    // The span zoomed into (half the whole session's) in seconds, and what the box calls it.
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    const qint64 h = 3600;
+    QTest::newRow("days and hours") << 76 * h << QStringLiteral("3 Tage 4 h");
+    QTest::newRow("one day") << 24 * h << QStringLiteral("1 Tag");
+    QTest::newRow("one day and 23 hours") << 47 * h << QStringLiteral("1 Tag 23 h");
+    QTest::newRow("two days") << 48 * h << QStringLiteral("2 Tage");
+    QTest::newRow("ten days and an hour") << 241 * h << QStringLiteral("10 Tage 1 h");
+    QTest::newRow("hours and minutes") << 23 * h + 59 * 60 << QStringLiteral("23 h 59 min");
+    QTest::newRow("minutes and seconds") << h - 1 << QStringLiteral("59 min 59 s");
+}
+
+void TestHistoryWindow::spanBoxNamesTheSpan() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    // Two ticks twice the span apart; the whole session, then one step of zoom: half of it.
+    HistoryStore store;
+    TickReadings r;
+    r.adc2 = r.adc3 = r.freq = 100;
+    for (const qint64 ms : {qint64(0), 2 * seconds * 1000})
+        store.append(makeHistoryTick(r, std::nullopt, ms, ms));
+    HistoryWindow window(store);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("historySpan"));
+    box->setCurrentIndex(box->findText(QStringLiteral("Ganze Sitzung")));
+    QTest::keyClick(&window, Qt::Key_Plus);
+    QCOMPARE(window.chart()->view().shownSpanMs(), seconds * 1000);
+    const QString want = QStringLiteral("Eigener Zeitraum: ") + text;
+    QVERIFY2(box->currentText() == want,
+             qPrintable(QStringLiteral("the span box says \"%1\" for %2 s, not \"%3\" (days "
+                                       "with every hour again beside them?)")
+                            .arg(box->currentText())
+                            .arg(seconds)
+                            .arg(want)));
 }
 
 QTEST_MAIN(TestHistoryWindow)
