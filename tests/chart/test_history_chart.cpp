@@ -283,6 +283,18 @@ std::vector<int> labelRuns(const QImage &image, QRectF lane, double labelHeight,
     return runs;
 }
 
+// The program's settings as they are stored: its file on Linux, read as a file of its format;
+// on Windows its registry key.
+std::unique_ptr<QSettings> storedSettings() {
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QString::fromLatin1(DisplaySettings::kOrganization),
+                                       QString::fromLatin1(DisplaySettings::kApplication));
+#else
+    return std::make_unique<QSettings>(DisplaySettings::location(), QSettings::IniFormat);
+#endif
+}
+
 } // namespace
 
 class TestHistoryChart : public QObject {
@@ -291,10 +303,15 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         // The settings of a run of their own, not the user's.
+#ifdef Q_OS_WIN
+        // The registry of the run's own wine prefix, which holds none yet.
+        QVERIFY2(storedSettings()->allKeys().isEmpty(), qPrintable(DisplaySettings::location()));
+#else
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QVERIFY2(DisplaySettings::location().startsWith(m_config.path()),
                  qPrintable(DisplaySettings::location()));
+#endif
     }
     void pwmLineSeenOverAdc3();
     void bandAfterTheBoardStops();
@@ -1026,8 +1043,11 @@ void TestHistoryChart::pictureHasNoNowLine() {
 }
 
 void TestHistoryChart::largeDisplayIsRemembered() {
+#ifndef Q_OS_WIN
     const QString file = DisplaySettings::location();
     QVERIFY(!QFile::exists(file));
+#endif
+    QVERIFY(!storedSettings()->contains(QStringLiteral("Verlauf/GrosseDarstellung")));
     auto first = std::make_unique<StoreWindow>(100);
     QVERIFY(first->show());
     HistoryChartWidget *chart = first->chart();
@@ -1045,9 +1065,10 @@ void TestHistoryChart::largeDisplayIsRemembered() {
     const int thick = thickness(chart->grab().toImage(), first->probe->lane(0), adc2);
     QVERIFY2(thick >= 2 * thin, qPrintable(QStringLiteral("%1 -> %2").arg(thin).arg(thick)));
     QVERIFY(DisplaySettings::waitForWrites(10000));
+#ifndef Q_OS_WIN
     QVERIFY(QFile::exists(file));
-    QCOMPARE(QSettings(file, QSettings::IniFormat).value("Verlauf/GrosseDarstellung").toBool(),
-             true);
+#endif
+    QCOMPARE(storedSettings()->value("Verlauf/GrosseDarstellung").toBool(), true);
 
     // The next window starts large, as the next run of the program does.
     first.reset();
@@ -1060,8 +1081,7 @@ void TestHistoryChart::largeDisplayIsRemembered() {
     QVERIFY(!second.chart()->largeDisplay());
     QCOMPARE(second.chart()->font().pointSizeF(), normal);
     QVERIFY(DisplaySettings::waitForWrites(10000));
-    QCOMPARE(QSettings(file, QSettings::IniFormat).value("Verlauf/GrosseDarstellung").toBool(),
-             false);
+    QCOMPARE(storedSettings()->value("Verlauf/GrosseDarstellung").toBool(), false);
 }
 
 void TestHistoryChart::dataLinesScaleWithTheScreen() {
