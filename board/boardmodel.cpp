@@ -34,7 +34,7 @@ int BoardModel::adc2(Seconds now) {
 void BoardModel::settle(Seconds now) {
     const double dt = std::max(0.0, (now - m_settledAt).count());
     const double target = m_pwm / kPwmFullScale * kAdcMax;
-    m_filtered += (target - m_filtered) * (1 - std::exp(-dt / kRcTimeConstant.count()));
+    m_filtered += (target - m_filtered) * (1 - std::exp(-dt / m_options.rcTau.count()));
     m_settledAt = now;
 }
 

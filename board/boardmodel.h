@@ -13,11 +13,20 @@ class BoardModel {
 public:
     using Seconds = std::chrono::duration<double>;
 
+    static constexpr Seconds kPotPeriod{20.0};     // one sweep up and down
+    static constexpr Seconds kRcTimeConstant{0.5}; // the filter's, unless told another
+    // The time constants an option may set: a millisecond to a quarter of an hour.
+    static constexpr Seconds kShortestRcTau{0.001};
+    static constexpr Seconds kLongestRcTau{900};
+    static constexpr int kFrequencyCentre = 1000;
+
     struct Options {
         std::optional<int> adc2;
         std::optional<int> adc3;
         std::optional<int> freq;
         unsigned seed = 1;
+        // The RC filter's time constant between the PWM output and ADC3.
+        Seconds rcTau = kRcTimeConstant;
     };
 
     explicit BoardModel(const Options &options);
@@ -26,10 +35,6 @@ public:
     int adc3(Seconds now);
     int freq(Seconds now);
     void setPwm(int setting, Seconds now);
-
-    static constexpr Seconds kPotPeriod{20.0}; // one sweep up and down
-    static constexpr Seconds kRcTimeConstant{0.5};
-    static constexpr int kFrequencyCentre = 1000;
 
 private:
     int noise();

@@ -14,6 +14,15 @@ bool number(std::string_view text, long long lo, long long hi, long long &out) {
     return ec == std::errc() && ptr == end && !text.empty() && out >= lo && out <= hi;
 }
 
+// Seconds with a decimal point ("0.5", "2"): no sign, no exponent, no "inf" or "nan".
+bool seconds(std::string_view text, double lo, double hi, double &out) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos)
+        return false;
+    const auto end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
+    return ec == std::errc() && ptr == end && out >= lo && out <= hi;
+}
+
 // Blank-separated words; a double-quoted stretch belongs to its word, quotes dropped. A
 // backslash is an ordinary character, as in Windows paths.
 std::optional<std::vector<std::string>> words(std::string_view text) {
@@ -45,7 +54,7 @@ std::optional<std::vector<std::string>> words(std::string_view text) {
 
 bool isBoardOption(std::string_view name, bool &takesValue) {
     takesValue = name == "adc2" || name == "adc3" || name == "freq" || name == "seed" ||
-                 name == "stray" || name == "cut";
+                 name == "stray" || name == "cut" || name == "rc-tau";
     return takesValue || name == "silent";
 }
 
@@ -59,6 +68,14 @@ bool applyBoardOption(std::string_view name, std::string_view value, BoardOption
         if (!number(value, 0, 4294967295LL, v))
             return false;
         options.model.seed = static_cast<unsigned>(v);
+        return true;
+    }
+    if (name == "rc-tau") {
+        double tau = 0;
+        if (!seconds(value, BoardModel::kShortestRcTau.count(), BoardModel::kLongestRcTau.count(),
+                     tau))
+            return false;
+        options.model.rcTau = BoardModel::Seconds(tau);
         return true;
     }
     if (name == "stray" || name == "cut") {

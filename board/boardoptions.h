@@ -8,8 +8,8 @@
 #include <string_view>
 
 // The options of the board itself, the same for tiny13-sim and for the board that the serial
-// library runs in-process: --adc2, --adc3, --freq, --seed (each with a value), --silent,
-// --stray and --cut.
+// library runs in-process: --adc2, --adc3, --freq, --seed, --rc-tau (each with a value),
+// --silent, --stray and --cut.
 struct BoardOptions {
     BoardModel::Options model;
     BoardProtocol::Faults faults;

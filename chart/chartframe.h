@@ -27,10 +27,18 @@ struct ChartFrame {
 
     // The plot inside `size`: room for the value labels left and right, the times beneath.
     static QRectF plotIn(QSizeF size, const QFontMetrics &fm);
-    // The gap above each lane, for its legend entries: a line of the font.
-    static double laneGapFor(const QFontMetrics &fm);
-    // A lane's frame in `plot`; its legend entries go in the gap above it.
+    // A line of the font in the gap above a lane.
+    static double legendLineFor(const QFontMetrics &fm);
+    // The gap above each lane of a plot `plotHeight` high: a line for its legend entries and one
+    // under it for notes on the lane (its statistics); the legend's line alone where the lanes
+    // would be too low for their scales then.
+    static double laneGapFor(const QFontMetrics &fm, double plotHeight);
+    // A lane's frame in `plot`; its legend and the line under it go in the gap above it.
     static QRectF laneRect(QRectF plot, int lane, double gap = kLaneGap);
+    // The lines in the `gap` above a lane: its legend, and under it a line of notes on it (none
+    // high where the gap holds the legend alone).
+    static QRectF legendRect(QRectF lane, double gap, const QFontMetrics &fm);
+    static QRectF underLegendRect(QRectF lane, double gap, const QFontMetrics &fm);
     QRectF lane(int lane) const { return laneRect(plot, lane, laneGap); }
     // Where a lane's values go: a little inside its frame, so a line at a bound stays visible.
     static QRectF valueArea(QRectF lane) { return lane.adjusted(0, 4, 0, -4); }
@@ -39,5 +47,6 @@ struct ChartFrame {
     // The PWM setting's 0 to 255 in the ADC3 lane.
     ChartScale pwmScale() const;
 
-    static constexpr double kLaneGap = 18;
+    static constexpr double kLegendLine = 16;
+    static constexpr double kLaneGap = 2 * kLegendLine + 2;
 };

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "charthover.h"
 
+#include "timetexts.h"
 #include "volttext.h"
 
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
@@ -41,8 +41,7 @@ std::optional<Hover> hoverAt(const ChartView &view, QRectF plot, double mouseX,
         return v ? voltnumber(*v, dp) + QStringLiteral(" V") : QStringLiteral("keine Antwort");
     };
     QStringList lines;
-    lines << QDateTime::fromMSecsSinceEpoch(t.wallMs).toString(QStringLiteral("HH:mm:ss"))
-          << QStringLiteral("ADC2: ") + volts(t.adc2Volts())
+    lines << clockText(t.wallMs) << QStringLiteral("ADC2: ") + volts(t.adc2Volts())
           << QStringLiteral("ADC3: %1 (×%2)").arg(volts(t.adc3ShownVolts())).arg(t.sensitivity)
           << QStringLiteral("Frequenz: ") +
                  (t.freqKHz() ? QString::number(*t.freqKHz()) + QStringLiteral(" kHz")

@@ -17,7 +17,7 @@ DrawnChart ChartLayers::draw(QPainter &p, QSizeF size, const ChartStyle &style) 
     p.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetrics fm(p.font());
     const QRectF plot = ChartFrame::plotIn(size, fm);
-    const double gap = ChartFrame::laneGapFor(fm);
+    const double gap = ChartFrame::laneGapFor(fm, plot.height());
     const TimeRange time = m_view.visibleRange();
     const ChartColumns columns(m_view.store(), ChartScale(time, {}, plot), m_view.tickLimit());
     const double laneHeight = ChartFrame::valueArea(ChartFrame::laneRect(plot, 0, gap)).height();

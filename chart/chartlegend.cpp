@@ -30,7 +30,7 @@ std::vector<LegendEntry> legendEntries(QRectF plot, double laneGap, const QFontM
     const double sampleLength = std::round(h * 1.8);
     for (int lane = 0; lane < int(kLanesNamed.size()); ++lane) {
         const QRectF frame = ChartFrame::laneRect(plot, lane, laneGap);
-        const double bottom = frame.top() - 2;
+        const double bottom = ChartFrame::legendRect(frame, laneGap, fm).bottom() - 2;
         const double baseline = bottom - fm.descent();
         const double middle = baseline - fm.ascent() / 2.0 + fm.descent() / 2.0;
         double x = frame.left();

@@ -2,9 +2,9 @@
 #pragma once
 
 // The chart's legend: each series' entry in the gap above its lane (the PWM's beside ADC3's),
-// where the lane's title once stood. On the screen an entry has a box that says whether its
-// series is shown, and a click on the entry shows or hides it; in a picture it is only a piece
-// of the series' line and its name.
+// where the lane's title once stood, on the gap's upper line. On the screen an entry has a box that
+// says whether its series is shown, and a click on the entry shows or hides it; in a picture it is
+// only a piece of the series' line and its name.
 
 #include "historytick.h"
 

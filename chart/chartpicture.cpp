@@ -2,8 +2,10 @@
 #include "chartpicture.h"
 
 #include "characteristicplot.h"
+#include "cursorreadout.h"
 #include "historychartwidget.h"
 #include "timespan.h"
+#include "timetexts.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -11,6 +13,60 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The cursors' table and the time constant under the chart, as the window shows them.
+struct Footer {
+    QList<QStringList> rows;
+    QString timeConstant;
+    bool empty() const { return rows.size() < 2 && timeConstant.isEmpty(); }
+    int lines() const {
+        return (rows.size() < 2 ? 0 : int(rows.size())) + (timeConstant.isEmpty() ? 0 : 1);
+    }
+};
+
+Footer footerOf(const HistoryChartWidget &chart) {
+    Footer f;
+    const CursorReadout readout =
+        cursorReadout(chart.view().store(), chart.cursors(), chart.view().shownSeries());
+    if (!readout.empty())
+        f.rows = readout.rows;
+    if (chart.timeConstant())
+        f.timeConstant = QStringLiteral("Zeitkonstante: ") + chart.timeConstant()->details();
+    return f;
+}
+
+void drawFooter(QPainter &p, const Footer &f, QRectF area, const QFontMetrics &fm) {
+    std::vector<double> widths;
+    for (const QStringList &row : f.rows)
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (widths.size() <= std::size_t(c))
+                widths.push_back(0);
+            widths[std::size_t(c)] =
+                std::max(widths[std::size_t(c)], double(fm.horizontalAdvance(row[c])) + 16);
+        }
+    double y = area.top();
+    const QFont font = p.font();
+    QFont bold = font;
+    bold.setBold(true);
+    for (qsizetype r = 0; r < f.rows.size(); ++r) {
+        double x = area.left();
+        for (qsizetype c = 0; c < f.rows[r].size(); ++c) {
+            p.setFont(r == 0 || c == 0 ? bold : font);
+            p.drawText(QRectF(x, y, widths[std::size_t(c)], fm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, f.rows[r][c]);
+            x += widths[std::size_t(c)];
+        }
+        y += fm.height();
+    }
+    p.setFont(font);
+    if (!f.timeConstant.isEmpty())
+        p.drawText(QRectF(area.left(), y, area.width(), fm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, f.timeConstant);
+}
+
+} // namespace
 
 QString ChartPicture::title() const {
     const QString what = m_content == Content::Characteristic ? QStringLiteral("Kennlinie")
@@ -25,11 +81,9 @@ QString ChartPicture::title() const {
         return QStringLiteral("Tiny13 – %1 (keine Messwerte im gezeigten Zeitraum)").arg(what);
     // On the axis' clock, so the title and the times beneath agree.
     const std::int64_t clockOffset = view.clockOffsetMs();
-    const QDateTime from =
-        QDateTime::fromMSecsSinceEpoch(store.ticks()[first].sessionMs + clockOffset);
-    const QDateTime to =
-        QDateTime::fromMSecsSinceEpoch(store.ticks()[end - 1].sessionMs + clockOffset);
-    return QStringLiteral("Tiny13 – %1 %2").arg(what, timeSpanText(from, to));
+    return QStringLiteral("Tiny13 – %1 %2")
+        .arg(what, timeSpanText(store.ticks()[first].sessionMs + clockOffset,
+                                store.ticks()[end - 1].sessionMs + clockOffset));
 }
 
 QImage ChartPicture::image(int width) const {
@@ -38,7 +92,10 @@ QImage ChartPicture::image(int width) const {
     const QFontMetrics fm(font);
     const double titleHeight = fm.height() + 8;
     const QSizeF chart = m_chart.size();
-    QImage image(width, int(std::lround((chart.height() + titleHeight) * scale)),
+    // Under the chart, where cursors are set or a time constant measured: what they read.
+    const Footer footer = m_content == Content::Chart ? footerOf(m_chart) : Footer{};
+    const double footerHeight = footer.empty() ? 0 : footer.lines() * fm.height() + 12;
+    QImage image(width, int(std::lround((chart.height() + titleHeight + footerHeight) * scale)),
                  QImage::Format_RGB32);
     QPainter p(&image);
     p.setFont(font);
@@ -62,6 +119,12 @@ QImage ChartPicture::image(int width) const {
         CharacteristicPlot(chart, fm, curve).draw(p, style);
     } else {
         m_chart.layers().draw(p, chart, style);
+    }
+    if (!footer.empty()) {
+        const QRectF area(0, chart.height(), chart.width(), footerHeight);
+        p.fillRect(area, style.background);
+        p.setPen(style.text);
+        drawFooter(p, footer, area.adjusted(8, 4, -8, -8), fm);
     }
     return image;
 }

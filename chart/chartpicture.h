@@ -8,7 +8,8 @@ class HistoryChartWidget;
 
 // The chart as a picture to print or project: the span it shows (or its characteristic curve),
 // at its own proportions but a width of its own, dark lines on white whatever the screen's
-// palette, lines drawn wider, no mouse marker and no "jetzt", and a title line above it.
+// palette, lines drawn wider, no mouse marker and no "jetzt", a title line above it, and under
+// the chart what the cursors read and the time constant, where there are such.
 class ChartPicture {
 public:
     // A saved picture's width in pixels: for a worksheet or a projector, whatever the window's.

@@ -9,10 +9,11 @@ namespace {
 
 ChartStyle::Colours coloursOn(const QColor &background) {
     if (background.lightness() < 128)
-        return {QColor(110, 170, 255), QColor(255, 95, 95), QColor(90, 220, 120),
-                QColor(255, 190, 40), QColor(220, 140, 255)};
-    return {QColor(0, 80, 210), QColor(210, 0, 0), QColor(0, 130, 50), QColor(225, 120, 0),
-            QColor(130, 0, 170)};
+        return {QColor(110, 170, 255), QColor(255, 95, 95),   QColor(90, 220, 120),
+                QColor(255, 190, 40),  QColor(220, 140, 255), QColor(235, 235, 235),
+                QColor(60, 225, 225)};
+    return {QColor(0, 80, 210),  QColor(210, 0, 0),  QColor(0, 130, 50), QColor(225, 120, 0),
+            QColor(130, 0, 170), QColor(25, 25, 25), QColor(0, 140, 150)};
 }
 
 QPalette printPalette() {
@@ -24,8 +25,9 @@ QPalette printPalette() {
 }
 
 // Darker than the screen's, so that each line prints as a dark grey too.
-const ChartStyle::Colours kPrintColours{QColor(0, 70, 190), QColor(200, 0, 0), QColor(0, 120, 40),
-                                        QColor(180, 90, 0), QColor(120, 0, 160)};
+const ChartStyle::Colours kPrintColours{QColor(0, 70, 190), QColor(200, 0, 0),   QColor(0, 120, 40),
+                                        QColor(180, 90, 0), QColor(120, 0, 160), QColor(25, 25, 25),
+                                        QColor(0, 140, 150)};
 
 } // namespace
 

@@ -19,6 +19,7 @@ class QPainter;
 struct ChartStyle {
     struct Colours {
         QColor adc2, adc3, freq, pwm, mark;
+        QColor cursor, fit; // the measuring cursors; a fitted curve over the data
     };
 
     // `lineWidth` 0: one pixel, whatever the scale. Wider pens go through the stroker, slower on

@@ -91,6 +91,13 @@ void ChartView::setFinished(bool finished) {
     emit changed();
 }
 
+ShownSeries ChartView::shownSeries() const {
+    ShownSeries shown{};
+    for (std::size_t k = 0; k < kSeriesCount; ++k)
+        shown[k] = shows(Series(k));
+    return shown;
+}
+
 void ChartView::setShown(Series series, bool shown) {
     const auto bit = std::uint8_t(1u << unsigned(series));
     const std::uint8_t now = shown ? (m_shown | bit) : (m_shown & ~bit);

@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// For each series (by its number) whether it is shown.
+using ShownSeries = std::array<bool, kSeriesCount>;
+inline constexpr ShownSeries kAllSeries{true, true, true, true};
+
 // What part of the history the chart shows, with no painting: the span, whether it follows the
 // newest tick, the pause, the place scrolled to, whether the history still grows, and which
 // series are shown. Every change of what is shown emits changed().
@@ -39,6 +43,7 @@ public:
     bool shows(Series series) const { return m_shown & (1u << unsigned(series)); }
     void setShown(Series series, bool shown);
     void toggleShown(Series series) { setShown(series, !shows(series)); }
+    ShownSeries shownSeries() const;
     bool following() const { return m_follow; }
     TimeRange visibleRange() const;
     // The session so far, on its clock (while paused: up to the pause).

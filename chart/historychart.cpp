@@ -53,32 +53,15 @@ std::vector<MarkLabel> markLabels(const std::vector<SensitivityMark> &marks, dou
     return labels;
 }
 
-Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time, std::size_t limit) {
-    const auto &ticks = store.ticks();
-    const TickPyramid &pyramid = store.pyramid();
-    const std::size_t count = std::min(limit, ticks.size());
-    std::size_t i = std::min(store.lowerBound(time.fromMs), count);
+SpanStatistics statisticsIn(const HistoryStore &store, TimeRange time, std::size_t limit) {
+    const std::size_t count = std::min(limit, store.size());
+    const std::size_t first = std::min(store.lowerBound(time.fromMs), count);
     const std::size_t end = std::min(store.lowerBound(time.toMs + 1), count);
-    Extent e;
-    bool ignored = true;
-    while (i < end) {
-        // The largest block that begins here and ends in time; else this one tick.
-        std::size_t level = pyramid.levels();
-        while (level > 0 && !pyramid.blockWithin(level - 1, i, end))
-            --level;
-        if (level == 0) {
-            if (const auto v = seriesValue(ticks[i], series))
-                appendExtent(e, ignored, {float(*v), float(*v)}, true);
-            ++i;
-            continue;
-        }
-        const std::size_t l = level - 1;
-        appendExtent(e, ignored,
-                     pyramid.block(l, i / TickPyramid::blockTicks(l)).extents[std::size_t(series)],
-                     true);
-        i = pyramid.blockEnd(l, i);
-    }
-    return e;
+    return spanStatistics(store, first, end);
+}
+
+Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time, std::size_t limit) {
+    return statisticsIn(store, time, limit)[std::size_t(series)].extent;
 }
 
 ValueRange rangeAround(Extent values, std::optional<ValueRange> atLeast, double height,

@@ -8,6 +8,7 @@
 #include "chartcolumns.h"
 #include "chartscale.h"
 #include "historystore.h"
+#include "spanstatistics.h"
 
 #include <QString>
 
@@ -30,6 +31,10 @@ struct MarkLabel {
 std::vector<MarkLabel> markLabels(const std::vector<SensitivityMark> &marks, double rightEdge,
                                   const std::function<double(const QString &)> &textWidth);
 
+// Each series' lowest, highest and mean value over the first `limit` ticks in `time`, from
+// the store's summary where it can.
+SpanStatistics statisticsIn(const HistoryStore &store, TimeRange time,
+                            std::size_t limit = std::numeric_limits<std::size_t>::max());
 // The values of `series` over the first `limit` ticks in `time`, from the store's summary
 // where it can.
 Extent seriesExtent(const HistoryStore &store, Series series, TimeRange time,

@@ -1,39 +1,63 @@
 // SPDX-License-Identifier: MIT
 #include "historychartwidget.h"
 
+#include "chartaccessible.h"
+#include "chartdescription.h"
 #include "chartlegend.h"
+#include "cursorlayer.h"
 #include "gapbandlayer.h"
 #include "lanelinelayer.h"
 #include "lanescalelayer.h"
 #include "legendlayer.h"
 #include "nowlinelayer.h"
 #include "sensitivitymarklayer.h"
+#include "statisticslayer.h"
+#include "timeconstantlayer.h"
 #include "timegridlayer.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+namespace {
+
+// How near the mouse must come to a cursor to take it, and to a step to measure it.
+constexpr double kGrabPx = 5;
+constexpr double kStepReachPx = 20;
+
+} // namespace
+
 #include <algorithm>
 
 HistoryChartWidget::HistoryChartWidget(const HistoryStore &store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_view(store), m_layers(m_view), m_hover(m_view) {
+    : QWidget(parent), m_store(store), m_view(store), m_cursors(m_view), m_layers(m_view),
+      m_hover(m_view) {
     m_layers.add(std::make_unique<TimeGridLayer>());
     m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Bands));
     m_layers.add(std::make_unique<LaneScaleLayer>());
     m_layers.add(std::make_unique<LegendLayer>());
+    m_layers.add(std::make_unique<StatisticsLayer>());      // under the legend
     m_layers.add(std::make_unique<SensitivityMarkLayer>()); // under the line they mark
     m_layers.add(std::make_unique<LaneLineLayer>());
+    m_layers.add(std::make_unique<TimeConstantLayer>(m_timeConstant)); // over the data
     // Over the lanes' frames.
     m_layers.add(std::make_unique<GapBandLayer>(GapBandLayer::Pass::Labels));
     m_layers.add(std::make_unique<NowLineLayer>());
+    m_layers.add(std::make_unique<CursorLayer>(m_cursors));
     connect(&m_view, &ChartView::changed, this, [this] {
         invalidate();
         emit viewChanged();
     });
+    connect(&m_cursors, &ChartCursors::changed, this, [this] {
+        invalidate();
+        emit measurementChanged();
+    });
     setObjectName(QStringLiteral("historyChart"));
-    setAccessibleName(QStringLiteral("Verlauf"));
+    ChartAccessible::install();
+    setAccessibleName(QStringLiteral("Verlaufsdiagramm"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(360, 240);
@@ -150,22 +174,99 @@ void HistoryChartWidget::mousePressEvent(QMouseEvent *event) {
     // even where the window manager does not, and the chart the focus.
     window()->activateWindow();
     setFocus(Qt::MouseFocusReason);
+    const QRectF plot = plotRect();
     if (event->button() == Qt::LeftButton) {
         const QFontMetrics fm = fontMetrics();
-        if (const auto series =
-                legendSeriesAt(plotRect(), ChartFrame::laneGapFor(fm), fm, event->position())) {
+        if (const auto series = legendSeriesAt(plot, ChartFrame::laneGapFor(fm, plot.height()), fm,
+                                               event->position())) {
             m_view.toggleShown(*series);
             return;
         }
+    }
+    if (event->button() == Qt::LeftButton && plot.contains(event->position())) {
+        // Takes the cursor under the mouse, or puts one there; either follows the mouse.
+        const ChartScale time(m_view.visibleRange(), {}, plot);
+        const std::int64_t ms = time.msAt(event->position().x());
+        const std::int64_t reach = time.msAt(plot.left() + kGrabPx) - time.msAt(plot.left());
+        m_dragged = m_cursors.near(ms, reach);
+        if (m_dragged)
+            m_cursors.select(*m_dragged);
+        else if (const int placed = m_cursors.place(ms); placed >= 0)
+            m_dragged = placed;
+        event->accept();
+        return;
     }
     QWidget::mousePressEvent(event);
 }
 
 void HistoryChartWidget::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragged && (event->buttons() & Qt::LeftButton)) {
+        const ChartScale time(m_view.visibleRange(), {}, plotRect());
+        m_cursors.moveTo(*m_dragged, time.msAt(event->position().x()));
+    }
     // Only the old and the new marker's area are painted again, from the picture.
     const QRect before = m_hover.area(plotRect(), fontMetrics());
     m_hover.setX(event->position().x());
     update(QRegion(before) + QRegion(m_hover.area(plotRect(), fontMetrics())));
+}
+
+void HistoryChartWidget::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        m_dragged.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void HistoryChartWidget::contextMenuEvent(QContextMenuEvent *event) {
+    const std::optional<double> x = event->reason() == QContextMenuEvent::Mouse
+                                        ? std::optional(double(event->pos().x()))
+                                        : std::nullopt;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("chartMenu"));
+    QAction *measure = menu.addAction(QStringLiteral("Zeitkonstante messen"));
+    measure->setShortcut(QKeySequence(Qt::Key_T));
+    connect(measure, &QAction::triggered, this, [this, x] { measureTimeConstant(x); });
+    QAction *remove = menu.addAction(QStringLiteral("Cursor entfernen"));
+    remove->setShortcut(QKeySequence(Qt::Key_Escape));
+    remove->setEnabled(m_cursors.count() > 0 || m_timeConstant);
+    connect(remove, &QAction::triggered, this, &HistoryChartWidget::clearMeasurements);
+    menu.exec(event->globalPos());
+}
+
+void HistoryChartWidget::measureTimeConstant(std::optional<double> x) {
+    const TimeRange shown = m_view.visibleRange();
+    const std::size_t limit = m_view.tickLimit();
+    if (m_cursors.count() == ChartCursors::kCount) {
+        const std::int64_t a = *m_cursors.at(0), b = *m_cursors.at(1);
+        m_timeConstant = measureStepWithin(
+            m_store, {std::min(a, b), std::max(a, b), limit, StepWindow::Edges::Cursors});
+    } else {
+        const QRectF plot = plotRect();
+        const ChartScale time(shown, {}, plot);
+        std::int64_t near = (shown.fromMs + shown.toMs) / 2;
+        if (x)
+            near = time.msAt(*x);
+        else if (m_cursors.selected() >= 0)
+            near = *m_cursors.at(m_cursors.selected());
+        const std::int64_t reach = time.msAt(plot.left() + kStepReachPx) - time.msAt(plot.left());
+        m_timeConstant = measureStepNear(
+            m_store, near, reach, {shown.fromMs, shown.toMs, limit, StepWindow::Edges::View});
+    }
+    invalidate();
+    emit measurementChanged();
+}
+
+void HistoryChartWidget::clearMeasurements() {
+    m_cursors.clear();
+    if (m_timeConstant) {
+        m_timeConstant.reset();
+        invalidate();
+        emit measurementChanged();
+    }
+}
+
+QString HistoryChartWidget::description() const {
+    return chartDescription(m_view,
+                            statisticsIn(m_store, m_view.visibleRange(), m_view.tickLimit()));
 }
 
 void HistoryChartWidget::leaveEvent(QEvent *) {
@@ -186,6 +287,14 @@ void HistoryChartWidget::wheelEvent(QWheelEvent *event) {
 }
 
 void HistoryChartWidget::keyPressEvent(QKeyEvent *event) {
-    if (!m_view.navigate(event->key()))
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        clearMeasurements();
+        return;
+    }
+    if (event->key() == Qt::Key_T && event->modifiers() == Qt::NoModifier) {
+        measureTimeConstant();
+        return;
+    }
+    if (!m_cursors.key(event->key(), event->modifiers()) && !m_view.navigate(event->key()))
         QWidget::keyPressEvent(event);
 }

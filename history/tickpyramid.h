@@ -3,7 +3,8 @@
 
 // The history's summary for views of many ticks a pixel: blocks of 16 ticks, of 64, of 256 and
 // so on, each with the lowest and highest value of every series, so a chart of a year walks a
-// few thousand blocks instead of 28 million ticks. Grows with the store, tick by tick.
+// few thousand blocks instead of 28 million ticks; from 64 ticks on each block also has every
+// series' sum, for the means of a view. Grows with the store, tick by tick.
 
 #include "historytick.h"
 
@@ -52,10 +53,23 @@ struct TickSummary {
 // In the padding after the flags: a year's summary stays at 96 MiB.
 static_assert(sizeof(TickSummary) == 36);
 
+// Each series' sum over some ticks and how many of them had a value, for a mean. In doubles:
+// a year's sum, added to tick by tick, would lose whole ticks in a float.
+struct SeriesSums {
+    std::array<double, kSeriesCount> sum{};
+    std::array<std::uint32_t, kSeriesCount> count{};
+
+    static SeriesSums of(const HistoryTick &tick);
+    void add(const SeriesSums &other);
+};
+
 class TickPyramid {
 public:
     static constexpr std::size_t kBaseTicks = 16; // ticks in a block of level 0
     static constexpr std::size_t kFanOut = 4;     // blocks of a level in one of the next
+    // The lowest level whose blocks have sums: a quarter of the blocks' memory, not four.
+    static constexpr std::size_t kSumsLevel = 1;
+    static_assert(kSumsLevel >= 1, "a new top level takes the sums of every tick so far");
 
     void add(const HistoryTick &tick, const HistoryTick *previous);
     std::size_t levels() const { return m_levels.size(); }
@@ -64,6 +78,10 @@ public:
     // holding the ticks so far.
     const TickSummary &block(std::size_t level, std::size_t index) const {
         return m_levels[level][index];
+    }
+    // The sums of block `index` of `level`, from kSumsLevel on.
+    const SeriesSums &sums(std::size_t level, std::size_t index) const {
+        return m_sums[level - kSumsLevel][index];
     }
     // Whether the block of `level` that begins at tick `from` holds only ticks before `to`:
     // whole, or the newest block with the ticks so far.
@@ -80,5 +98,7 @@ public:
 
 private:
     std::vector<std::vector<TickSummary>> m_levels;
+    std::vector<std::vector<SeriesSums>> m_sums; // from kSumsLevel on
+    SeriesSums m_all; // of every tick so far: a new top level's one block
     std::size_t m_ticks = 0;
 };

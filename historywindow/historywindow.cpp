@@ -5,8 +5,10 @@
 #include "chartviews.h"
 #include "historychartwidget.h"
 #include "historysaving.h"
+#include "measurementreadout.h"
 #include "savepath.h"
 #include "savingprogress.h"
+#include "timetexts.h"
 #include "workbookformat.h"
 
 #include <QComboBox>
@@ -26,29 +28,16 @@
 
 namespace {
 
-const QString kSaveImage = QStringLiteral("Bild speichern…");
-const QString kSaveData = QStringLiteral("Daten speichern…");
-const QString kPause = QStringLiteral("Anhalten");
-const QString kResume = QStringLiteral("Weiter");
+// The buttons' texts, each with its Alt shortcut.
+const QString kSaveImage = QStringLiteral("&Bild speichern…");
+const QString kSaveData = QStringLiteral("&Daten speichern…");
+const QString kPause = QStringLiteral("&Anhalten");
+const QString kResume = QStringLiteral("&Weiter");
 const QString kOwnSpan = QStringLiteral("Eigener Zeitraum");
 
-// A span in the box's words: "15 s", "7 min 30 s", "2 h 15 min", "3 Tage 4 h".
-QString spanText(std::int64_t ms) {
-    const std::int64_t s = (ms + 500) / 1000;
-    auto two = [](std::int64_t big, const char *bigUnit, std::int64_t small, const char *unit) {
-        QString t = QString::number(big) + QLatin1Char(' ') + QString::fromUtf8(bigUnit);
-        if (small)
-            t += QLatin1Char(' ') + QString::number(small) + QLatin1Char(' ') +
-                 QString::fromUtf8(unit);
-        return t;
-    };
-    if (s < 60)
-        return QString::number(s) + QStringLiteral(" s");
-    if (s < 3600)
-        return two(s / 60, "min", s % 60, "s");
-    if (s < 86'400)
-        return two(s / 3600, "h", s / 60 % 60, "min");
-    return two(s / 86'400, s / 86'400 == 1 ? "Tag" : "Tage", s / 3600 % 24, "h");
+// A dialog's title: the button's text without its shortcut's mark.
+QString titleOf(const QString &buttonText) {
+    return QString(buttonText).remove(QLatin1Char('&'));
 }
 
 // The span box as wide as the longest text it can have: "Eigener Zeitraum: …" after a zoom
@@ -58,7 +47,7 @@ void fitSpanBox(QComboBox *box) {
     for (int i = 0; i < box->count(); ++i)
         texts << box->itemText(i);
     for (std::int64_t ms : {3'599'000LL, 86'340'000LL, 888LL * 86'400'000 + 82'800'000})
-        texts << kOwnSpan + QStringLiteral(": ") + spanText(ms);
+        texts << kOwnSpan + QStringLiteral(": ") + durationText(ms);
     int widest = 0;
     for (const QString &t : std::as_const(texts))
         widest = std::max(widest, box->fontMetrics().horizontalAdvance(t));
@@ -76,7 +65,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Verlauf"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tiny13-panel-256.png")));
-    resize(720, 520); // fitted into the screen when shown
+    resize(720, 600); // fitted into the screen when shown
 
     m_chart = new HistoryChartWidget(store, this);
     m_scroll = new QScrollBar(Qt::Horizontal, this);
@@ -92,7 +81,7 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
         m_span->addItem(QString::fromUtf8(name), QVariant::fromValue<qlonglong>(ms));
     m_span->setCurrentIndex(1);
     fitSpanBox(m_span);
-    auto *spanLabel = new QLabel(QStringLiteral("Zeitraum:"), this);
+    auto *spanLabel = new QLabel(QStringLiteral("&Zeitraum:"), this);
     spanLabel->setBuddy(m_span);
     m_pause = new QPushButton(kPause, this);
     m_pause->setObjectName(QStringLiteral("pause"));
@@ -112,6 +101,11 @@ HistoryWindow::HistoryWindow(const HistoryStore &store, QWidget *parent)
     auto *layout = m_layout = new QVBoxLayout(this);
     m_views = new ChartViews(m_chart, this);
     layout->addWidget(m_views, 1);
+    // What the cursors read, under them; there only while cursors are set. Tab goes there from
+    // the chart.
+    auto *readout = new MeasurementReadout(m_chart, this);
+    layout->addWidget(readout);
+    setTabOrder(m_chart, readout);
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
 
@@ -187,7 +181,8 @@ void HistoryWindow::updateSpanBox() {
         m_span->setCurrentIndex(known);
         return;
     }
-    const QString text = kOwnSpan + QStringLiteral(": ") + spanText(m_chart->view().shownSpanMs());
+    const QString text =
+        kOwnSpan + QStringLiteral(": ") + durationText(m_chart->view().shownSpanMs());
     if (own >= 0) {
         m_span->setItemText(own, text);
         m_span->setCurrentIndex(own);
@@ -241,7 +236,7 @@ bool HistoryWindow::saveData(const QString &path, QString *error, SaveKind kind)
     if (m_secondsOrigin)
         saving.setOriginMs(*m_secondsOrigin);
     // The panel goes on ticking meanwhile.
-    return SavingProgress(this, kSaveData).save(saving, error);
+    return SavingProgress(this, titleOf(kSaveData)).save(saving, error);
 }
 
 void HistoryWindow::setWorkbookFacts(std::function<WorkbookFacts()> facts) {
@@ -254,11 +249,12 @@ void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> i
 
 void HistoryWindow::askAndSaveImage() {
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveImage, suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
+        this, titleOf(kSaveImage),
+        suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
     if (!path.isEmpty() && !m_views->picture().save(path, &error))
-        QMessageBox::warning(this, kSaveImage,
+        QMessageBox::warning(this, titleOf(kSaveImage),
                              QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
                                  .arg(QDir::toNativeSeparators(path), error));
 }
@@ -266,11 +262,11 @@ void HistoryWindow::askAndSaveImage() {
 void HistoryWindow::askAndSaveData() {
     QString filter = kCsvFilter;
     const QString path = QFileDialog::getSaveFileName(
-        this, kSaveData,
+        this, titleOf(kSaveData),
         suggestedSavePath(QStringLiteral("Tiny13_Verlauf_"), QStringLiteral(".csv")), saveFilters(),
         &filter);
     if (!path.isEmpty())
-        saveAndSay(saveChoice(path, filter), kSaveData);
+        saveAndSay(saveChoice(path, filter), titleOf(kSaveData));
 }
 
 void HistoryWindow::saveAndSay(const SaveChoice &choice, const QString &title) {

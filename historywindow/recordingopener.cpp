@@ -21,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kOpenText = QStringLiteral("Aufzeichnung öffnen…");
+const QString kOpenButton = QStringLiteral("Aufzeichnung ö&ffnen…"); // Alt+F
 const QString kTitle = QStringLiteral("Aufzeichnung öffnen");
 constexpr std::chrono::milliseconds kProgressAfter = 500ms;
 constexpr std::chrono::milliseconds kProgressEvery = 100ms;
@@ -49,7 +50,7 @@ RecordingOpener::~RecordingOpener() {
 }
 
 void RecordingOpener::attachTo(HistoryWindow *window) {
-    auto *button = new QPushButton(kOpenText, window);
+    auto *button = new QPushButton(kOpenButton, window);
     button->setObjectName(QStringLiteral("openRecording"));
     auto *action = new QAction(kOpenText, window);
     action->setShortcut(QKeySequence::Open);

@@ -19,7 +19,8 @@ void onSignal(int) {
 }
 
 void usage(std::FILE *to) {
-    std::fputs(
+    std::fprintf(
+        to,
         "usage: tiny13-sim [options]\n"
         "Opens a pseudo-terminal, prints its device on the first line, and answers there as a\n"
         "Tiny13 board does. Point the panel at it with TARVOS_COM3=<device>.\n"
@@ -28,6 +29,7 @@ void usage(std::FILE *to) {
         "  --adc3 N      fix the ADC3 reading; default the PWM output through an RC filter\n"
         "  --freq N      fix the frequency reading; default a source near 1000 that wanders\n"
         "  --seed N      seed of the noise (default 1)\n"
+        "  --rc-tau S    the RC filter's time constant in seconds, %g to %g (default %g)\n"
         "  --log FILE    append every byte in and out, with a monotonic time in ms\n"
         "  --baud N      pace bytes as on an 8N1 line at N baud (default 9600; 0: no pacing)\n"
         "  --latency-ms L  release reply bytes only at the ticks of a free-running L ms clock,\n"
@@ -39,7 +41,8 @@ void usage(std::FILE *to) {
         "  --stray N     add one stray byte to every Nth reply\n"
         "  --cut N       drop the last byte of every Nth reply\n"
         "  --help        show this text\n",
-        to);
+        BoardModel::kShortestRcTau.count(), BoardModel::kLongestRcTau.count(),
+        BoardModel::kRcTimeConstant.count());
 }
 
 bool number(const char *text, long lo, long hi, long &out) {
@@ -63,6 +66,7 @@ int main(int argc, char *argv[]) {
         kSilent,
         kStray,
         kCut,
+        kRcTau,
         kLatency,
         kPace,
         kHelp
@@ -77,6 +81,7 @@ int main(int argc, char *argv[]) {
                                   {"silent", no_argument, nullptr, kSilent},
                                   {"stray", required_argument, nullptr, kStray},
                                   {"cut", required_argument, nullptr, kCut},
+                                  {"rc-tau", required_argument, nullptr, kRcTau},
                                   {"latency-ms", required_argument, nullptr, kLatency},
                                   {"pace", required_argument, nullptr, kPace},
                                   {"help", no_argument, nullptr, kHelp},
@@ -104,6 +109,7 @@ int main(int argc, char *argv[]) {
         case kSilent:
         case kStray:
         case kCut:
+        case kRcTau:
             ok = applyBoardOption(longOptions[index].name, optarg ? optarg : "", board);
             break;
         case kBaud:

@@ -46,6 +46,8 @@ void TestSimProcess::badOptionsGetUsageAndStatus2_data() {
     QTest::newRow("not a number") << QStringList{"--adc2", "x"};
     QTest::newRow("out of range") << QStringList{"--adc3", "70000"};
     QTest::newRow("negative baud") << QStringList{"--baud", "-1"};
+    QTest::newRow("no time constant") << QStringList{"--rc-tau", "0"};
+    QTest::newRow("a time constant with a comma") << QStringList{"--rc-tau", "0,5"};
     QTest::newRow("missing value") << QStringList{"--freq"};
     QTest::newRow("stray argument") << QStringList{"extra"};
 }

@@ -42,6 +42,8 @@ private slots:
     void faults_data();
     void faults();
     void rcFilterFollowsPwm();
+    void rcFilterTakesItsTimeConstant_data();
+    void rcFilterTakesItsTimeConstant();
     void potentiometerSweepsTheRange();
     void frequencyStaysNearItsCentre();
     void optionText_data();
@@ -128,6 +130,43 @@ void TestSimProtocol::rcFilterFollowsPwm() {
     QVERIFY(model.adc3(Seconds(5)) >= 1021);
     model.setPwm(0, Seconds(5));
     QVERIFY(model.adc3(Seconds(10)) <= 2);
+}
+
+void TestSimProtocol::rcFilterTakesItsTimeConstant_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("tau"); // 0: refused
+    QTest::newRow("default") << "" << 0.5;
+    QTest::newRow("two seconds") << "--rc-tau 2" << 2.0;
+    QTest::newRow("a fraction") << "--rc-tau 0.25" << 0.25;
+    QTest::newRow("the shortest") << "--rc-tau 0.001" << 0.001;
+    QTest::newRow("the longest") << "--rc-tau 900" << 900.0;
+    QTest::newRow("zero") << "--rc-tau 0" << 0.0;
+    QTest::newRow("too long") << "--rc-tau 900.5" << 0.0;
+    QTest::newRow("negative") << "--rc-tau -1" << 0.0;
+    QTest::newRow("a comma") << "--rc-tau 1,5" << 0.0;
+    QTest::newRow("an exponent") << "--rc-tau 1e1" << 0.0;
+    QTest::newRow("not a number") << "--rc-tau nan" << 0.0;
+    QTest::newRow("missing") << "--rc-tau" << 0.0;
+}
+
+void TestSimProtocol::rcFilterTakesItsTimeConstant() {
+    QFETCH(QString, text);
+    QFETCH(double, tau);
+    std::string error;
+    const auto o = parseBoardOptions(text.toStdString(), error);
+    if (tau == 0) {
+        QVERIFY(!o);
+        QVERIFY2(error.find("--rc-tau") != std::string::npos, error.c_str());
+        return;
+    }
+    QVERIFY2(o, error.c_str());
+    QCOMPARE(o->model.rcTau.count(), tau);
+    // A step to full scale: 63 % of it after one time constant, all of it after seven.
+    BoardModel model(o->model);
+    model.setPwm(255, Seconds(0));
+    const int atTau = model.adc3(Seconds(tau));
+    QVERIFY2(std::abs(atTau - 647) <= 2, qPrintable(QString::number(atTau)));
+    QVERIFY(model.adc3(Seconds(7 * tau)) >= 1021);
 }
 
 void TestSimProtocol::potentiometerSweepsTheRange() {

@@ -508,9 +508,9 @@ void TestHistoryChart::pauseHoldsThePicture() {
 
     auto *pause = window->findChild<QPushButton *>(QStringLiteral("pause"));
     QVERIFY(pause);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Weiter"));
+    QCOMPARE(pause->text(), QStringLiteral("&Weiter"));
     QTest::qWait(50);
     const QImage held = window->chart()->grab().toImage();
     const QImage heldPicture = ChartPicture(*window->chart()).image();
@@ -528,7 +528,7 @@ void TestHistoryChart::pauseHoldsThePicture() {
              "the paused chart's picture shows ticks after the pause");
 
     QTest::mouseClick(pause, Qt::LeftButton);
-    QCOMPARE(pause->text(), QStringLiteral("Anhalten"));
+    QCOMPARE(pause->text(), QStringLiteral("&Anhalten"));
     QVERIFY(window->chart()->view().following());
     QCOMPARE(window->chart()->view().sessionRange().toMs,
              history->store().ticks().back().sessionMs);

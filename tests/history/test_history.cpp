@@ -4,6 +4,7 @@
 #include "historystore.h"
 #include "historytable.h"
 #include "measurementcycle.h"
+#include "spanstatistics.h"
 
 #include <QTest>
 
@@ -26,6 +27,8 @@ private slots:
     void summaryKeepsTheOrder_data();
     void summaryKeepsTheOrder();
     void dayFitsInAFewMegabytes();
+    void statisticsOfAStretch_data();
+    void statisticsOfAStretch();
 };
 
 void TestHistory::readingsTellMissingReplies() {
@@ -135,6 +138,60 @@ void TestHistory::dayFitsInAFewMegabytes() {
     QVERIFY(sizeof(HistoryTick) * 78545 <= 3 * 1024 * 1024);
     // And a year (28.7 million ticks) well under a GiB, with its summary.
     QVERIFY(sizeof(HistoryTick) * 28'669'091 * 4 / 3 < 1024.0 * 1024 * 1024);
+}
+
+void TestHistory::statisticsOfAStretch_data() {
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("end");
+    QTest::newRow("nothing") << 100 << 40 << 40;
+    QTest::newRow("one tick") << 100 << 40 << 41;
+    QTest::newRow("fewer ticks than a block") << 10 << 0 << 10;
+    QTest::newRow("across two blocks' edge") << 1000 << 60 << 70;
+    QTest::newRow("the whole store") << 100'000 << 0 << 100'000;
+    QTest::newRow("odd ends") << 100'000 << 333 << 99'999;
+    QTest::newRow("into the newest block") << 100'001 << 65'530 << 100'001;
+    QTest::newRow("past the end") << 5000 << 4000 << 9000;
+}
+
+void TestHistory::statisticsOfAStretch() {
+    QFETCH(int, ticks);
+    QFETCH(int, first);
+    QFETCH(int, end);
+    // Readings that vary, some missing, a PWM set only after a while, the sensitivity moved.
+    HistoryStore store;
+    for (int i = 0; i < ticks; ++i) {
+        TickReadings r;
+        if (i % 13) {
+            r.adc2 = (i * 37) % 1024;
+            r.adc3 = i % 7 ? std::optional((i * 11) % 1024) : std::nullopt;
+            r.freq = 990 + i % 21;
+        }
+        r.sensitivity = 1 + (i / 900) % 50;
+        store.append(makeHistoryTick(r, i < 150 ? std::nullopt : std::optional(1 + i % 248), 0,
+                                     std::int64_t(i) * kTickMs));
+    }
+    const SpanStatistics got = spanStatistics(store, std::size_t(first), std::size_t(end));
+    for (std::size_t k = 0; k < kSeriesCount; ++k) {
+        // Tick by tick, as the summary must give it.
+        Extent extent;
+        double sum = 0;
+        std::uint64_t count = 0;
+        for (int i = first; i < std::min(end, ticks); ++i)
+            if (const auto v = seriesValue(store.ticks()[std::size_t(i)], Series(k))) {
+                extent.low = std::min(extent.low, float(*v));
+                extent.high = std::max(extent.high, float(*v));
+                sum += *v;
+                ++count;
+            }
+        const QByteArray series = QByteArray::number(int(k));
+        QVERIFY2(got[k].count == count, series);
+        QVERIFY2(got[k].extent.low == extent.low && got[k].extent.high == extent.high, series);
+        QCOMPARE(got[k].mean().has_value(), count > 0);
+        if (count)
+            QVERIFY2(std::abs(*got[k].mean() - sum / double(count)) < 1e-9 * (1 + sum / count),
+                     series);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

@@ -2,9 +2,11 @@
 // The history in the whole panel, in-process against tiny13-sim's model board (on Windows the
 // same board inside the library): the shortcut and the context menu, the chart's three lanes,
 // a recording beside the readouts, a PWM change in both, a recording whose folder vanishes
-// (which Windows does not let happen), and closing; and the span box's own text of a span
-// zoomed into, on a store of its own.
+// (which Windows does not let happen), the time constant of the simulator's RC filter as set
+// by --rc-tau, and closing; and the span box's own text of a span zoomed into, on a store of
+// its own.
 #include "chartcolumns.h"
+#include "chartframe.h"
 #include "chartpicture.h"
 #include "chartpixels.h"
 #include "chartprobe.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -125,6 +128,7 @@ private slots:
     void threeLanesShowLines();
     void recordingEqualsTheReadouts();
     void recordingIntoVanishingFolderStops();
+    void timeConstantOfTheSimulator();
     void closing();
     void spanBoxNamesTheSpan_data();
     void spanBoxNamesTheSpan();
@@ -336,6 +340,39 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
         [&] { return panel.sim.events().count(QStringLiteral("in 0x38")) >= polls + 2; }, 5000));
     QVERIFY(box->isVisible());
     QVERIFY(!QFile::exists(folder));
+}
+
+void TestHistoryWindow::timeConstantOfTheSimulator() {
+    // tiny13-sim's RC filter at 3 s; the PWM stepped to its end after a few ticks.
+    PanelOnSim panel({"--seed", "7", "--rc-tau", "3"});
+    QVERIFY(panel.ready());
+    HistoryController *history = panel.history;
+    panel.pressOpenCom();
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 3; }, 10000));
+    panel.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel.form));
+    panel.pwm()->setFocus();
+    QTest::keyClick(panel.pwm(), Qt::Key_End); // 248
+    const std::size_t atStep = history->store().size();
+    // Five time constants and more after it.
+    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= atStep + 16; }, 30000));
+    history->openHistory();
+    HistoryWindow *window = history->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    HistoryChartWidget *chart = window->chart();
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
+
+    // Measured at the step, in the view.
+    const std::int64_t stepMs = history->store().ticks()[atStep].sessionMs;
+    const ChartScale time(chart->view().visibleRange(), {},
+                          ChartFrame::plotIn(chart->size(), chart->fontMetrics()));
+    chart->measureTimeConstant(time.x(stepMs));
+    QVERIFY(chart->timeConstant());
+    const auto &tc = chart->timeConstant()->timeConstant;
+    QVERIFY2(tc, qPrintable(chart->timeConstant()->reason));
+    QVERIFY2(std::abs(tc->tauSeconds - 3) <= 0.3, qPrintable(QString::number(tc->tauSeconds)));
+    QCOMPARE(tc->pwmTo, 248);
+    QVERIFY(std::abs(tc->endVolts - 248 / 255.0 * 5) < 0.05);
 }
 
 void TestHistoryWindow::closing() {

@@ -181,7 +181,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     QVERIFY(QTest::qWaitForWindowExposed(history->window()));
     auto *button = history->window()->findChild<QPushButton *>(QStringLiteral("openRecording"));
     QVERIFY(button);
-    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung öffnen…"));
+    QCOMPARE(button->text(), QStringLiteral("Aufzeichnung ö&ffnen…"));
     answerFileDialog(path);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().size() == 1; }, 5000));
