@@ -2,8 +2,9 @@
 #pragma once
 
 // The window system as a user meets it: a click and a key as it delivers them to whichever
-// window is there (xdotool on X11, SendInput on Windows), and a window's title as it shows it
-// (the window manager's on X11, the window's own text on Windows: the taskbar's, Alt+Tab's).
+// window is there (on X11 through xdotool, as tests/xinput.h drives it; on Windows through
+// SendInput), and a window's title as it shows it (the window manager's on X11, the window's
+// own text on Windows: the taskbar's, Alt+Tab's).
 
 #include <QPoint>
 #include <QString>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "windowsystem.h"
 
+#include "xinput.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -9,23 +11,20 @@
 namespace windowsystem {
 namespace {
 
-// Runs xdotool with `args` on the test's display; its output.
-bool xdotool(const QStringList &args, QString *output = nullptr) {
+// Asks xdotool on the test's display; its answer.
+bool ask(const QStringList &args, QString *output) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return false;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    *output = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     return true;
 }
 
 } // namespace
 
 bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint at = widget->mapToGlobal(local);
-    return xdotool(
-        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    return xinput::clickAt(widget, local);
 }
 
 bool pressKey(Qt::Key key) {
@@ -33,20 +32,20 @@ bool pressKey(Qt::Key key) {
                        : key == Qt::Key_Home ? "Home"
                        : key == Qt::Key_End  ? "End"
                                              : nullptr;
-    return name && xdotool({"key", QLatin1String(name)});
+    return name && xinput::key(QLatin1String(name));
 }
 
 // The window manager's name of the window.
 QString shownTitle(const QWidget *window) {
     QString name;
-    xdotool({"getwindowname", QString::number(window->winId())}, &name);
+    ask({"getwindowname", QString::number(window->winId())}, &name);
     return name;
 }
 
 // The window manager finds the window among those whose title contains `title`.
 bool hasTitle(const QWidget *window, const QString &title) {
     QString ids;
-    return xdotool({"search", "--name", QRegularExpression::escape(title)}, &ids) &&
+    return ask({"search", "--name", QRegularExpression::escape(title)}, &ids) &&
            ids.split(QLatin1Char('\n')).contains(QString::number(window->winId()));
 }
 
