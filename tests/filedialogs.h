@@ -7,7 +7,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
+
+#ifdef Q_OS_WIN
+#include "windowsystem.h"
+#endif
 
 #include <functional>
 #include <memory>
@@ -26,8 +31,21 @@ inline void whenOpen(std::function<bool()> act) {
 // among its filters when one is given.
 inline void answerFileDialog(const QString &path, const QString &filter = QString()) {
     auto tries = std::make_shared<int>(0);
-    whenOpen([path, filter, tries] {
+    auto typedInto = std::make_shared<QPointer<QFileDialog>>();
+    auto typed = std::make_shared<bool>(false);
+    whenOpen([path, filter, tries, typedInto, typed] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+#ifdef Q_OS_WIN
+        // Windows' own dialog, answered: done once it has gone, cancelled if it stays.
+        if (*typed) {
+            if (!*typedInto || dialog != *typedInto)
+                return true;
+            if (++*tries < 250)
+                return false;
+            windowsystem::pressKey(Qt::Key_Escape);
+            return true;
+        }
+#endif
         if (!dialog)
             return false;
         if (!filter.isEmpty() && dialog->selectedNameFilter() != filter) {
@@ -38,10 +56,18 @@ inline void answerFileDialog(const QString &path, const QString &filter = QStrin
         // The dialog loads its folder on its own time and may put its suggested name back into
         // its name box: type ours there, as a user does, and accept once it holds it (or give
         // up after a while, so a fault fails the test instead of hanging it).
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        else
-            dialog->selectFile(path);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+#ifdef Q_OS_WIN
+        // Windows' own dialog, which the QFileDialog only stands for: typed into once in front.
+        if (!name) {
+            *typed = windowsystem::answerFileDialog(path);
+            *typedInto = dialog;
+            return false;
+        }
+#endif
+        if (!name)
+            return false;
+        name->setText(path);
         if (dialog->selectedFiles() != QStringList{path} && ++*tries < 100)
             return false;
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);

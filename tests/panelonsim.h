@@ -3,11 +3,19 @@
 
 // The whole panel in-process against tiny13-sim: the simulator started and reached as COM3,
 // Form1 shown with its history attached as the program does, and "Open COM" pressed on request.
+// On Windows, where the simulator has no pseudo-terminal, against the same board inside the
+// serial library.
 
 #include "attachhistory.h"
 #include "form1.h"
 #include "referenceboard.h"
+#ifdef Q_OS_WIN
+#include "libraryboard.h"
+using PanelBoard = LibraryBoard;
+#else
 #include "simprocess.h"
+using PanelBoard = SimProcess;
+#endif
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +44,7 @@ public:
         return QTest::qWaitFor([&] { return texts() == expected; }, ms);
     }
 
-    SimProcess sim;
+    PanelBoard sim;
     Form1 form;
     HistoryController *history = attachHistory(form);
 };

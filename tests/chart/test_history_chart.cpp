@@ -4,7 +4,8 @@
 // was taken in a recording opened again, the pause holding the picture while ticks go on
 // (however often it is drawn again), "jetzt" inside the plot on the screen, a saved picture's
 // size and title line, the span box after a zoom, Home and End moving the chart wherever the
-// focus was, and the window within the screen.
+// focus was, the window within the screen, and "jetzt" clear of the legend and the other texts
+// early in a session.
 #include "characteristicplot.h"
 #include "characteristicwidget.h"
 #include "chartlegend.h"
@@ -12,6 +13,7 @@
 #include "chartpixels.h"
 #include "chartprobe.h"
 #include "chartstyle.h"
+#include "charttexts.h"
 #include "chartviews.h"
 #include "displaysettings.h"
 #include "historychartwidget.h"
@@ -21,7 +23,7 @@
 #include "panelonsim.h"
 #include "recordingreader.h"
 #include "recordingwindow.h"
-#include "xinput.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +31,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -40,9 +41,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-
-using xinput::clickAt;
-using xinput::xdotool;
 
 namespace {
 
@@ -285,6 +283,18 @@ std::vector<int> labelRuns(const QImage &image, QRectF lane, double labelHeight,
     return runs;
 }
 
+// The program's settings as they are stored: its file on Linux, read as a file of its format;
+// on Windows its registry key.
+std::unique_ptr<QSettings> storedSettings() {
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QString::fromLatin1(DisplaySettings::kOrganization),
+                                       QString::fromLatin1(DisplaySettings::kApplication));
+#else
+    return std::make_unique<QSettings>(DisplaySettings::location(), QSettings::IniFormat);
+#endif
+}
+
 } // namespace
 
 class TestHistoryChart : public QObject {
@@ -293,10 +303,15 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         // The settings of a run of their own, not the user's.
+#ifdef Q_OS_WIN
+        // The registry of the run's own wine prefix, which holds none yet.
+        QVERIFY2(storedSettings()->allKeys().isEmpty(), qPrintable(DisplaySettings::location()));
+#else
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QVERIFY2(DisplaySettings::location().startsWith(m_config.path()),
                  qPrintable(DisplaySettings::location()));
+#endif
     }
     void pwmLineSeenOverAdc3();
     void bandAfterTheBoardStops();
@@ -306,6 +321,8 @@ private slots:
     void pauseHoldsItsTicksAtEveryDrawing();
     void nowLabelStaysInThePlot_data();
     void nowLabelStaysInThePlot();
+    void nowLabelClearOfTheTexts_data();
+    void nowLabelClearOfTheTexts();
     void savedPictureHasItsSizeAndTitle();
     void mouseMovesOnlyItsMarker();
     void wholeSessionDrawsTicksThatShow();
@@ -607,6 +624,59 @@ void TestHistoryChart::nowLabelStaysInThePlot() {
                                       .arg(out)));
 }
 
+void TestHistoryChart::nowLabelClearOfTheTexts_data() {
+    QTest::addColumn<int>("ticks");
+    // Early in a session the line stands under the first lane's title; later at the right.
+    QTest::newRow("first tick") << 1;
+    QTest::newRow("third tick") << 3;
+    QTest::newRow("tenth tick") << 10;
+    QTest::newRow("span full") << 150;
+}
+
+void TestHistoryChart::nowLabelClearOfTheTexts() {
+    // Run also at QT_SCALE_FACTOR=2, where the window has half the room.
+    QFETCH(int, ticks);
+    StoreWindow shown(ticks);
+    QVERIFY(shown.show());
+    HistoryChartWidget *chart = shown.chart();
+    const std::vector<ChartText> texts = chartTexts(chart);
+    const auto label = std::find_if(texts.begin(), texts.end(),
+                                    [](const ChartText &t) { return t.text == "jetzt"; });
+    QVERIFY(label != texts.end());
+    // Beside its line.
+    const ChartView &view = chart->view();
+    const double x =
+        ChartScale(view.visibleRange(), {}, shown.probe->plot()).x(view.sessionRange().toMs);
+    const QRectF at = label->rect;
+    QVERIFY2((at.left() >= x && at.left() <= x + 8) || (at.right() <= x && at.right() >= x - 8),
+             qPrintable(QStringLiteral("line at %1, label from %2 to %3")
+                            .arg(x)
+                            .arg(at.left())
+                            .arg(at.right())));
+    QVERIFY(std::any_of(texts.begin(), texts.end(),
+                        [](const ChartText &t) { return t.text == "ADC2 (V)"; }));
+    // Nor over the legend's boxes and pieces of line.
+    for (const LegendEntry &e :
+         legendEntries(shown.probe->plot(), shown.probe->laneGap(), chart->fontMetrics(), true))
+        QVERIFY2(!e.rect.intersects(at),
+                 qPrintable(QStringLiteral("\"jetzt\" at %1,%2 over the entry of \"%3\"")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(e.name)));
+    for (const ChartText &t : texts)
+        QVERIFY2(&t == &*label || !t.rect.intersects(at),
+                 qPrintable(QStringLiteral("\"jetzt\" at %1,%2 %3x%4 over \"%5\" at %6,%7 %8x%9")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(at.width())
+                                .arg(at.height())
+                                .arg(t.text)
+                                .arg(t.rect.x())
+                                .arg(t.rect.y())
+                                .arg(t.rect.width())
+                                .arg(t.rect.height())));
+}
+
 void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
     StoreWindow shown(100);
     shown.window->resize(700, 450);
@@ -758,33 +828,37 @@ void TestHistoryChart::homeAndEndMoveTheChart() {
 
     // The user clicks the sensitivity's bar in the panel (its right end: one page up) ...
     auto *sensitivity = panel.form.findChild<QScrollBar *>(QStringLiteral("HScroll2"));
-    QVERIFY(clickAt(sensitivity, QPoint(sensitivity->width() - 25, sensitivity->height() / 2)));
+    QVERIFY(windowsystem::clickAt(sensitivity,
+                                  QPoint(sensitivity->width() - 25, sensitivity->height() / 2)));
     QVERIFY(QTest::qWaitFor([&] { return sensitivity->value() > 1; }, 3000));
     const int chosen = sensitivity->value();
     // ... then on the history window's span box (its list opens, Escape closes it again) and
     // presses Home: the chart goes to the session's start, the box keeps its span.
     auto *box = window->findChild<QComboBox *>(QStringLiteral("historySpan"));
-    QVERIFY(clickAt(box, box->rect().center()));
+    QVERIFY(windowsystem::clickAt(box, box->rect().center()));
     QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 3000));
     QVERIFY(QTest::qWaitFor([&] { return QApplication::activePopupWidget(); }, 3000));
-    QVERIFY(xdotool({"key", "Escape"}));
+    QVERIFY(windowsystem::pressKey(Qt::Key_Escape));
     QVERIFY(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 3000));
-    QVERIFY(xdotool({"key", "Home"}));
+    QVERIFY(windowsystem::pressKey(Qt::Key_Home));
     QVERIFY(QTest::qWaitFor([&] { return !chart->view().following(); }, 3000));
     QCOMPARE(chart->view().visibleRange().fromMs, chart->view().sessionRange().fromMs);
     QCOMPARE(box->currentText(), QStringLiteral("2 Minuten"));
     QCOMPARE(sensitivity->value(), chosen);
     // End: back at the newest tick, following it.
-    QVERIFY(xdotool({"key", "End"}));
+    QVERIFY(windowsystem::pressKey(Qt::Key_End));
     QVERIFY(QTest::qWaitFor([&] { return chart->view().following(); }, 3000));
     QCOMPARE(sensitivity->value(), chosen);
 }
 
 void TestHistoryChart::windowFitsTheScreen() {
-    // Run also at QT_SCALE_FACTOR=2 on a 1600 x 1000 screen: 800 x 500 to lay out in.
+    // Run also at twice the scale on a 1600 x 1000 screen: 800 x 500 to lay out in.
     StoreWindow shown(10);
     QVERIFY(shown.show());
     HistoryWindow &window = *shown.window;
+    // The scale the run asks for (QT_SCALE_FACTOR, or Windows' own at 192 DPI) is the scale.
+    if (qEnvironmentVariableIsSet("TINY13_SCALE"))
+        QCOMPARE(window.devicePixelRatioF(), qEnvironmentVariable("TINY13_SCALE").toDouble());
     QTest::qWait(300); // the window manager's frame
     const QRect available = window.screen()->availableGeometry();
     QVERIFY2(available.contains(window.frameGeometry()),
@@ -969,8 +1043,11 @@ void TestHistoryChart::pictureHasNoNowLine() {
 }
 
 void TestHistoryChart::largeDisplayIsRemembered() {
+#ifndef Q_OS_WIN
     const QString file = DisplaySettings::location();
     QVERIFY(!QFile::exists(file));
+#endif
+    QVERIFY(!storedSettings()->contains(QStringLiteral("Verlauf/GrosseDarstellung")));
     auto first = std::make_unique<StoreWindow>(100);
     QVERIFY(first->show());
     HistoryChartWidget *chart = first->chart();
@@ -988,9 +1065,10 @@ void TestHistoryChart::largeDisplayIsRemembered() {
     const int thick = thickness(chart->grab().toImage(), first->probe->lane(0), adc2);
     QVERIFY2(thick >= 2 * thin, qPrintable(QStringLiteral("%1 -> %2").arg(thin).arg(thick)));
     QVERIFY(DisplaySettings::waitForWrites(10000));
+#ifndef Q_OS_WIN
     QVERIFY(QFile::exists(file));
-    QCOMPARE(QSettings(file, QSettings::IniFormat).value("Verlauf/GrosseDarstellung").toBool(),
-             true);
+#endif
+    QCOMPARE(storedSettings()->value("Verlauf/GrosseDarstellung").toBool(), true);
 
     // The next window starts large, as the next run of the program does.
     first.reset();
@@ -1003,8 +1081,7 @@ void TestHistoryChart::largeDisplayIsRemembered() {
     QVERIFY(!second.chart()->largeDisplay());
     QCOMPARE(second.chart()->font().pointSizeF(), normal);
     QVERIFY(DisplaySettings::waitForWrites(10000));
-    QCOMPARE(QSettings(file, QSettings::IniFormat).value("Verlauf/GrosseDarstellung").toBool(),
-             false);
+    QCOMPARE(storedSettings()->value("Verlauf/GrosseDarstellung").toBool(), false);
 }
 
 void TestHistoryChart::dataLinesScaleWithTheScreen() {

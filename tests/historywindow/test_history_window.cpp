@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The history in the whole panel, in-process against tiny13-sim's model board: the shortcut
-// and the context menu, the chart's three lanes, a recording beside the readouts, a PWM change
-// in both, a recording whose folder vanishes, the time constant of the simulator's RC filter
-// as set by --rc-tau, and closing; and the span box's own text of a span zoomed into, on a
-// store of its own.
+// The history in the whole panel, in-process against tiny13-sim's model board (on Windows the
+// same board inside the library): the shortcut and the context menu, the chart's three lanes,
+// a recording beside the readouts, a PWM change in both, a recording whose folder vanishes
+// (which Windows does not let happen), the time constant of the simulator's RC filter as set
+// by --rc-tau, and closing; and the span box's own text of a span zoomed into, on a store of
+// its own.
 #include "chartcolumns.h"
 #include "chartframe.h"
 #include "chartpicture.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -264,7 +266,11 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
     QCOMPARE(history->recordingAction()->text(), QStringLiteral("Aufzeichnung starten…"));
 
     // Ending returns at once; the rows queued before still reach the file.
-    QVERIFY(QTest::qWaitFor([&] { return csvRows(path).size() == shown.size(); }, 2000));
+    QVERIFY2(QTest::qWaitFor([&] { return csvRows(path).size() == shown.size(); }, 2000),
+             qPrintable(QStringLiteral("%1 rows in the file, %2 shown; in its folder: %3")
+                            .arg(csvRows(path).size())
+                            .arg(shown.size())
+                            .arg(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' ')))));
     const QList<QStringList> rows = csvRows(path);
     QCOMPARE(rows.size(), shown.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -302,6 +308,20 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     panel.pressOpenCom();
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
     QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
+#ifdef Q_OS_WIN
+    // Windows deletes no file open without leave to delete it, and so not its folder: the
+    // recording keeps both and goes on.
+    const QString file = folder + QStringLiteral("/a.csv");
+    QVERIFY(!QFile::remove(file));
+    QVERIFY(!QDir(folder).removeRecursively());
+    const qint64 size = QFileInfo(file).size();
+    QVERIFY(size > 0);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(file).size() > size; }, 5000));
+    QVERIFY(history->recording());
+    QVERIFY(!panel.form.findChild<QMessageBox *>(QStringLiteral("recordingFailure")));
+    QSKIP("Windows keeps a recording's folder while the recording writes into it: the folder "
+          "cannot vanish there");
+#endif
     QVERIFY(QDir(folder).removeRecursively());
 
     QMessageBox *box = nullptr;

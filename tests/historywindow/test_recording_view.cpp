@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A recording as the history window shows it, in the whole panel in-process against tiny13-sim
-// on a real display: its mark, file and rows in the window and its title as the window manager
-// has it, the main window untouched; and recordings opened again: the same readings at the
-// same times, their lanes drawn, a file that is no recording refused with the line named.
+// (on Windows the board inside the library) on a real display: its mark, file and rows in the
+// window and its title as the window system shows it, the main window untouched; and
+// recordings opened again: the same readings at the same times, their lanes drawn, a file that
+// is no recording refused with the line named.
 #include "chartpicture.h"
 #include "chartpixels.h"
 #include "chartprobe.h"
@@ -17,38 +18,27 @@
 #include "recordingopener.h"
 #include "recordingreader.h"
 #include "recordingwindow.h"
+#include "windowsystem.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#define NOGDI // its Polyline is not the chart's
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
 namespace {
 
 const QStringList kModelBoard{"--seed", "7"}; // the potentiometer, the RC filter on the PWM
-
-// The windows whose title, as the window manager has it, contains `title`.
-QStringList windowsNamed(const QString &title) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                              QRegularExpression::escape(title)});
-    if (!xdotool.waitForFinished(5000))
-        return {};
-    return QString::fromLocal8Bit(xdotool.readAllStandardOutput())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool hasWindowNamed(const QWidget *window, const QString &title) {
-    return windowsNamed(title).contains(QString::number(window->winId()));
-}
 
 QString badgeText(HistoryWindow *window) {
     auto *badge = window->findChild<RecordingBadge *>(QStringLiteral("recordingBadge"));
@@ -125,14 +115,15 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
     history->openHistory();
     HistoryWindow *window = history->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QVERIFY(QTest::qWaitFor([&] { return hasWindowNamed(window, QStringLiteral("Verlauf")); }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return windowsystem::hasTitle(window, QStringLiteral("Verlauf")); }));
     QCOMPARE(badgeText(window), QString());
 
     QVERIFY(history->startRecording(path));
     const QString title = QStringLiteral("Verlauf – ● Aufzeichnung: Gruppe3_Tiny13.csv");
     QCOMPARE(window->windowTitle(), title);
-    QVERIFY2(QTest::qWaitFor([&] { return hasWindowNamed(window, title); }, 5000),
-             qPrintable(windowsNamed(QStringLiteral("Verlauf")).join(QLatin1Char(' '))));
+    QVERIFY2(QTest::qWaitFor([&] { return windowsystem::hasTitle(window, title); }, 5000),
+             qPrintable(windowsystem::shownTitle(window)));
     auto *mark = window->findChild<QLabel *>(QStringLiteral("recordingMark"));
     QVERIFY(mark && mark->isVisible());
     const QColor red = mark->palette().color(QPalette::WindowText);
@@ -155,9 +146,9 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
     QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
     QCOMPARE(badgeText(window), QString());
     QVERIFY(!mark->isVisible());
-    QVERIFY(QTest::qWaitFor([&] { return !hasWindowNamed(window, QStringLiteral("Aufzeichnung")); },
-                            5000));
-    QVERIFY(hasWindowNamed(window, QStringLiteral("Verlauf")));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !windowsystem::hasTitle(window, QStringLiteral("Aufzeichnung")); }, 5000));
+    QVERIFY(windowsystem::hasTitle(window, QStringLiteral("Verlauf")));
     // A window opened while a recording runs shows it from the start.
     window->close();
     QVERIFY(history->startRecording(path));
@@ -307,13 +298,14 @@ QString TestRecordingView::largeRecording() {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    file.write(historycsv::fileStart());
+    // The bytes written counted here: Windows asks the file system for a file's size.
+    qint64 written = file.write(historycsv::fileStart());
     const std::int64_t wall0 = QDateTime(QDate(2026, 11, 2), QTime(8, 0)).toMSecsSinceEpoch();
     QByteArray chunk;
     HistoryTick t;
     t.arrived = HistoryTick::kAll;
     t.sensitivity = 3;
-    for (int i = 0; file.size() + chunk.size() < 100'000'000; ++i) {
+    for (int i = 0; written + chunk.size() < 100'000'000; ++i) {
         t.wallMs = wall0 + std::int64_t(i) * 1100;
         t.sessionMs = std::int64_t(i) * 1100;
         t.adc2 = std::uint16_t(i % 1024);
@@ -322,7 +314,7 @@ QString TestRecordingView::largeRecording() {
         t.pwm = std::uint8_t(1 + (i / 300) % 248);
         chunk += historycsv::row(t, 0, zone);
         if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
+            written += file.write(chunk);
             chunk.clear();
         }
     }
@@ -438,7 +430,14 @@ void TestRecordingView::aReadCancelled() {
 void TestRecordingView::noFileButAFile_data() {
     QTest::addColumn<QString>("path"); // a FIFO in the test's folder when relative
     QTest::addColumn<QString>("saying");
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    // A pipe of the test's own, and the null device.
+    QTest::newRow("a named pipe")
+        << QStringLiteral("\\\\.\\pipe\\tiny13-test-%1").arg(QCoreApplication::applicationPid())
+        << QStringLiteral("es ist eine benannte Pipe (FIFO), keine Datei");
+    QTest::newRow("a device") << QStringLiteral("\\\\.\\NUL")
+                              << QStringLiteral("es ist ein Gerät, keine Datei");
+#else
     QTest::newRow("a FIFO") << QStringLiteral("fifo.csv")
                             << QStringLiteral("es ist eine benannte Pipe (FIFO), keine Datei");
     QTest::newRow("a device") << QStringLiteral("/dev/null")
@@ -450,7 +449,19 @@ void TestRecordingView::noFileButAFile() {
     QFETCH(QString, path);
     QFETCH(QString, saying);
     QTemporaryDir dir;
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    // The pipe's server end, waiting for a reader.
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    if (path.contains(QStringLiteral("\\pipe\\"))) {
+        pipe = CreateNamedPipeW(reinterpret_cast<const wchar_t *>(path.utf16()),
+                                PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+        QVERIFY(pipe != INVALID_HANDLE_VALUE);
+    }
+    const auto closePipe = qScopeGuard([pipe] {
+        if (pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(pipe);
+    });
+#else
     if (QDir::isRelativePath(path)) {
         path = dir.filePath(path);
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -470,10 +481,15 @@ void TestRecordingView::noFileButAFile() {
         box->accept();
         return true;
     });
+#ifdef Q_OS_WIN
+    // Windows' file dialog offers no pipe and no device: the name goes where the dialog's goes.
+    history->opener()->open(path, history->window());
+#else
     // Chosen in the dialog, as a user does.
     answerFileDialog(path);
     QTest::mouseClick(history->window()->findChild<QPushButton *>(QStringLiteral("openRecording")),
                       Qt::LeftButton);
+#endif
     QVERIFY(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
     QVERIFY2(said.contains(saying), qPrintable(said));
     QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
@@ -487,7 +503,8 @@ void TestRecordingView::aNameTurnedRound() {
     const QString path = dir.filePath(QStringLiteral("Messung\u202Evsc.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(historycsv::fileStart());
+    // The bytes written counted here: Windows asks the file system for a file's size.
+    qint64 written = file.write(historycsv::fileStart());
     HistoryTick t;
     t.wallMs = QDateTime(QDate(2026, 11, 2), QTime(8, 0)).toMSecsSinceEpoch();
     file.write(historycsv::row(t, 0));
