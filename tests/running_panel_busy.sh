@@ -60,8 +60,14 @@ wait "$plain" 2>/dev/null || true
 # Running again: the request that waited in its socket shows the history.
 kill -CONT "$first"
 wait_for "$first" Verlauf
-xdotool windowactivate --sync "$(shown_by "$first" Verlauf)" key --clearmodifiers alt+F4
-until [ -z "$(shown_by "$first" Verlauf)" ]; do sleep 0.1; done
+# Closed as a user closes it; a busy machine may take the key late, so it is sent again.
+deadline=$((SECONDS + 30))
+until [ -z "$(shown_by "$first" Verlauf)" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the history window does not close"
+    window=$(shown_by "$first" Verlauf | head -n 1)
+    [ -z "$window" ] || xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
+    sleep 1
+done
 timeout 10 "$panel" --history >>"$work/busy.out" 2>&1 || fail "the next --history was not answered at once"
 wait_for "$first" Verlauf
 [ "$(panels_shown)" = 1 ] || fail "$(panels_shown) panels shown at the end"
