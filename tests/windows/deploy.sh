@@ -17,10 +17,24 @@ drive=$WINEPREFIX/drive_c
 zip_pe=$(cd "$windows/dist/tiny13-panel" && find . -type f -exec sh -c '[ "$(LC_ALL=C head -c 2 "$1")" = MZ ]' sh {} \; -print | wc -l)
 
 # A value of a registry key, as reg.exe prints it; empty when there is none (the callers say
-# what is missing).
+# what is missing; they ask for values that should be there, and check a key's absence with
+# reg.exe itself). Asked up to three times: now and then, on a loaded machine, a wine program
+# fails to start at all, and wine's exit code then looks like reg.exe's own for "none". Each
+# such answer is noted in $work/stderr, which a failure shows.
 regvalue() {
-    { run_wine reg.exe query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' |
-        awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
+    local out rc try
+    for try in 1 2 3; do
+        rc=0
+        out=$(run_wine reg.exe query "$1" /v "$2" 2>/dev/null) || rc=$?
+        [ "$rc" -ne 0 ] || break
+        echo "regvalue: reg.exe query $1 /v $2 ended with $rc (try $try)" >>"$work/stderr"
+    done
+    tr -d '\r' <<<"$out" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
+}
+# What wine and reg.exe said last, after a failure's own line.
+fail_details() {
+    echo "wine's last messages:"
+    tail -n 30 "$work/stderr" 2>/dev/null || true
 }
 # Runs a Windows command line as deployment tools do, unchanged and waited for (see
 # run_command_line.cpp; with --limited first, as a local administrator's programs run while UAC
