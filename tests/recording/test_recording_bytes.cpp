@@ -157,10 +157,14 @@ QByteArray qtRow(const HistoryTick &t, std::int64_t originMs, const QTimeZone &z
                              whole(t.freqKHz()),
                              whole(t.pwmSetting()),
                              answer};
+    // Compiled once: a pattern compiled for each row costs seconds under wine, where PCRE's JIT
+    // asks the system for executable memory every time.
+    static const QRegularExpression formula(QStringLiteral("^['=+\\-@]"));
+    static const QRegularExpression quoted(QStringLiteral("[;\",]"));
     QString noteText = note;
-    if (QRegularExpression(QStringLiteral("^['=+\\-@]")).match(note).hasMatch())
+    if (formula.match(note).hasMatch())
         noteText.prepend(QLatin1Char('\''));
-    if (QRegularExpression(QStringLiteral("[;\",]")).match(noteText).hasMatch())
+    if (quoted.match(noteText).hasMatch())
         noteText = QLatin1Char('"') + noteText.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                    QLatin1Char('"');
     return (fields.join(QLatin1Char(';')) + QLatin1Char(';') + noteText + QStringLiteral("\r\n"))
