@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -127,15 +126,4 @@ QImage ChartPicture::image(int width) const {
         drawFooter(p, footer, area.adjusted(8, 4, -8, -8), fm);
     }
     return image;
-}
-
-bool ChartPicture::save(const QString &path, QString *error) const {
-    QSaveFile file(path);
-    const QImage picture = image();
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }

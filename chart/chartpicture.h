@@ -23,8 +23,6 @@ public:
     // view to its last.
     QString title() const;
     QImage image(int width = kWidth) const;
-    // Writes the picture as PNG, atomically; false (with `error`) on failure.
-    bool save(const QString &path, QString *error = nullptr) const;
 
 private:
     HistoryChartWidget &m_chart;

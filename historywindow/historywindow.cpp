@@ -6,6 +6,7 @@
 #include "historychartwidget.h"
 #include "historysaving.h"
 #include "measurementreadout.h"
+#include "picturesaveformat.h"
 #include "savepath.h"
 #include "savingprogress.h"
 #include "timetexts.h"
@@ -25,6 +26,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -255,14 +258,19 @@ void HistoryWindow::updateScrollBar() {
         m_chart->view().following() ? latest : int(m_chart->view().visibleRange().toMs / 1000));
 }
 
-bool HistoryWindow::saveData(const QString &path, QString *error, SaveKind kind) {
+bool HistoryWindow::refusesRecordingFile(const QString &path, QString *error) const {
     // Saving renames a new file over the name: the recording would lose its file.
-    if (m_isRecordingFile && m_isRecordingFile(path)) {
-        if (error)
-            *error = QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
-                                    "einen anderen Namen wählen.");
+    if (!m_isRecordingFile || !m_isRecordingFile(path))
         return false;
-    }
+    if (error)
+        *error = QStringLiteral("In diese Datei schreibt gerade die Aufzeichnung; bitte "
+                                "einen anderen Namen wählen.");
+    return true;
+}
+
+bool HistoryWindow::saveData(const QString &path, QString *error, SaveKind kind) {
+    if (refusesRecordingFile(path, error))
+        return false;
     HistorySaving saving(
         m_store, path, nullptr,
         kind == SaveKind::Workbook
@@ -282,15 +290,28 @@ void HistoryWindow::setRecordingFileCheck(std::function<bool(const QString &)> i
     m_isRecordingFile = std::move(isRecordingFile);
 }
 
+bool HistoryWindow::saveImage(const QString &path, QString *error) {
+    if (refusesRecordingFile(path, error))
+        return false;
+    const QImage picture = m_views->picture().image();
+    const HistoryStore noTicks;
+    HistorySaving saving(noTicks, path, nullptr, [picture](std::int64_t, std::size_t) {
+        return std::make_unique<PictureSaveFormat>(picture);
+    });
+    return SavingProgress(this, titleOf(kSaveImage))
+        .save(saving, error, QStringLiteral("Das Bild wird gespeichert…"));
+}
+
 void HistoryWindow::askAndSaveImage() {
     const QString path = QFileDialog::getSaveFileName(
         this, titleOf(kSaveImage),
         suggestedSavePath(m_views->pictureName(), QStringLiteral(".png")),
         QStringLiteral("PNG-Bilder (*.png)"));
     QString error;
-    if (!path.isEmpty() && !m_views->picture().save(path, &error))
+    // Cancelled: no reason, no message.
+    if (!path.isEmpty() && !saveImage(path, &error) && !error.isEmpty())
         QMessageBox::warning(this, titleOf(kSaveImage),
-                             QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern (%2).")
+                             QStringLiteral("Das Bild lässt sich nicht in „%1“ speichern.\n%2")
                                  .arg(QDir::toNativeSeparators(path), error));
 }
 

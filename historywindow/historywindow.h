@@ -29,6 +29,8 @@ public:
     // progress (a dialog that can cancel it) while the panel ticks on; returns when it is done.
     // False on failure (with `error`) or when cancelled (with `error` empty).
     bool saveData(const QString &path, QString *error = nullptr, SaveKind kind = SaveKind::Csv);
+    // The view's picture (ChartPicture) as PNG, drawn here and written the same way.
+    bool saveImage(const QString &path, QString *error = nullptr);
     // A saved file's seconds counted from `originMs` on the session's clock, not from its
     // first tick (a recording's window: as its file counts them).
     void setSecondsOrigin(std::int64_t originMs) { m_secondsOrigin = originMs; }
@@ -49,6 +51,8 @@ protected:
     void saveAndSay(const SaveChoice &choice, const QString &title);
 
 private:
+    // True (with `error`) for the file a recording writes into.
+    bool refusesRecordingFile(const QString &path, QString *error) const;
     void updateScrollBar();
     void updateSpanBox();
     void fitIntoScreen();

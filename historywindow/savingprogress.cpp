@@ -54,8 +54,8 @@ bool SavingProgress::read(RecordingReading &reading, double share) {
     return done;
 }
 
-bool SavingProgress::save(HistorySaving &saving, QString *error) {
-    m_dialog.setLabelText(QStringLiteral("Die Daten werden gespeichert…"));
+bool SavingProgress::save(HistorySaving &saving, QString *error, const QString &label) {
+    m_dialog.setLabelText(label);
     QEventLoop loop;
     bool saved = false;
     QString why;

@@ -18,9 +18,10 @@ public:
     // Reads `reading` to its end, the bar up to `share` of its length (0 to 1). False when
     // cancelled.
     bool read(RecordingReading &reading, double share);
-    // Saves through `saving`, the bar from where it stands to its end. False when the save
-    // failed (with `error`) or was cancelled (with `error` empty).
-    bool save(HistorySaving &saving, QString *error);
+    // Saves through `saving`, the bar from where it stands to its end, under `label`. False
+    // when the save failed (with `error`) or was cancelled (with `error` empty).
+    bool save(HistorySaving &saving, QString *error,
+              const QString &label = QStringLiteral("Die Daten werden gespeichert…"));
 
 private:
     QProgressDialog m_dialog;

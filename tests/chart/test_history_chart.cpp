@@ -686,7 +686,7 @@ void TestHistoryChart::savedPictureHasItsSizeAndTitle() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bild.png"));
     QString error;
-    QVERIFY2(ChartPicture(*window.chart()).save(path, &error), qPrintable(error));
+    QVERIFY2(window.saveImage(path, &error), qPrintable(error));
     const QImage image(path);
     HistoryChartWidget *chart = window.chart();
     QCOMPARE(image.width(), ChartPicture::kWidth);

@@ -219,8 +219,7 @@ void TestHistoryWindow::threeLanesShowLines() {
     // recording's format, seconds from the first tick.
     QTemporaryDir dir;
     QString error;
-    QVERIFY2(ChartPicture(*window->chart()).save(dir.filePath(QStringLiteral("v.png")), &error),
-             qPrintable(error));
+    QVERIFY2(window->saveImage(dir.filePath(QStringLiteral("v.png")), &error), qPrintable(error));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("v.png"))).width(), ChartPicture::kWidth);
     QVERIFY2(window->saveData(dir.filePath(QStringLiteral("v.csv")), &error), qPrintable(error));
     const QList<QStringList> rows = csvRows(dir.filePath(QStringLiteral("v.csv")));

@@ -236,8 +236,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
                 opened->chart()->view().visibleRange().fromMs >
             view.toMs - view.fromMs);
     QString error;
-    QVERIFY2(ChartPicture(*opened->chart()).save(dir.filePath(QStringLiteral("g.png")), &error),
-             qPrintable(error));
+    QVERIFY2(opened->saveImage(dir.filePath(QStringLiteral("g.png")), &error), qPrintable(error));
 
     // The live history goes on beside it; the file stays as it was.
     const std::size_t live = history->store().size();

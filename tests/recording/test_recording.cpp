@@ -241,6 +241,7 @@ private slots:
     void cancelledSaveLeavesNoFile();
     void savingOntoWhatIsNoFile_data();
     void savingOntoWhatIsNoFile();
+    void cancellingASaveOnAStalledDisk_data();
     void cancellingASaveOnAStalledDisk();
     void closingWhileASaveWaitsForTheDisk();
 };
@@ -662,17 +663,22 @@ void TestRecording::cancelledSaveLeavesNoFile() {
 void TestRecording::savingOntoWhatIsNoFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a FIFO") << "fifo"
-                            << "benannte Pipe";
-    QTest::newRow("a device") << "device"
-                              << "ein Gerät";
-    QTest::newRow("a folder") << "folder"
-                              << "ein Ordner";
+    QTest::addColumn<bool>("picture"); // "Bild speichern…", else "Daten speichern…"
+    for (const bool picture : {false, true}) {
+        const char *what = picture ? "the picture" : "the data";
+        QTest::addRow("%s onto a FIFO", what) << "fifo"
+                                              << "benannte Pipe" << picture;
+        QTest::addRow("%s onto a device", what) << "device"
+                                                << "ein Gerät" << picture;
+        QTest::addRow("%s onto a folder", what) << "folder"
+                                                << "ein Ordner" << picture;
+    }
 }
 
 void TestRecording::savingOntoWhatIsNoFile() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(bool, picture);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("verlauf.csv"));
     const QByteArray name = QFile::encodeName(path);
@@ -695,8 +701,9 @@ void TestRecording::savingOntoWhatIsNoFile() {
     HistoryWindow window(store);
     QString error;
     {
-        const Watchdog bound("Daten speichern… waits for what is no file", 10s);
-        QVERIFY2(!window.saveData(path, &error), "saved onto what is no regular file");
+        const Watchdog bound("a save waits for what is no file", 10s);
+        QVERIFY2(!(picture ? window.saveImage(path, &error) : window.saveData(path, &error)),
+                 "saved onto what is no regular file");
     }
     QVERIFY2(error.contains(reason) && error.contains(QStringLiteral("anderen Namen")),
              qPrintable(error));
@@ -711,7 +718,14 @@ void TestRecording::savingOntoWhatIsNoFile() {
 
 // "Abbrechen" while the new file's flush waits for a stalled disk: the save returns at once, the
 // older file stays as it was, and the temporary file goes once the disk answers.
+void TestRecording::cancellingASaveOnAStalledDisk_data() {
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("Daten speichern…") << false;
+    QTest::newRow("Bild speichern…") << true;
+}
+
 void TestRecording::cancellingASaveOnAStalledDisk() {
+    QFETCH(bool, picture);
     StalledFolder disk;
     const QString path = disk.filePath(QStringLiteral("verlauf.csv"));
     {
@@ -738,7 +752,7 @@ void TestRecording::cancellingASaveOnAStalledDisk() {
     bool saved = true;
     {
         const Watchdog bound("\"Abbrechen\" waits for a stalled disk", 10s);
-        saved = window.saveData(path, &error);
+        saved = picture ? window.saveImage(path, &error) : window.saveData(path, &error);
     }
     QVERIFY2(!saved && error.isEmpty(), qPrintable(error));
     QVERIFY(disk.waiting());
