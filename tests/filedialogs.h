@@ -2,11 +2,12 @@
 #pragma once
 
 // Dialogs answered as a user does, from within their own loops: the next popup or modal
-// dialog, a file dialog given a path.
+// dialog, a file dialog given a path, a message box of a given name.
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -71,6 +72,18 @@ inline void answerFileDialog(const QString &path, const QString &filter = QStrin
         if (dialog->selectedFiles() != QStringList{path} && ++*tries < 100)
             return false;
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        return true;
+    });
+}
+
+// Accepts the next message box named `name`, its text kept in `said` (which must outlive it).
+inline void acceptMessageBox(const QString &name, QString &said) {
+    whenOpen([name, &said] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != name)
+            return false;
+        said = box->text();
+        box->accept();
         return true;
     });
 }

@@ -34,12 +34,7 @@ public:
     const QString &logPath() const { return m_log; }
     // Events: "in 0x38", "out 0x03", "start", "pwm 2", "open", "hangup", ...
     QList<LogLine> log() const { return readLogLines(m_log); }
-    QStringList events() const {
-        QStringList list;
-        for (const auto &l : log())
-            list << l.event;
-        return list;
-    }
+    QStringList events() const { return eventsOf(log()); }
 
 private:
     QTemporaryDir m_dir;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct LogLine {
     double ms = 0;
@@ -28,6 +29,14 @@ inline QList<LogLine> readLogLines(const QString &path) {
             lines.append({ms, QString::fromLatin1(raw.mid(blank + 1))});
     }
     return lines;
+}
+
+// The events of `lines`, in their order.
+inline QStringList eventsOf(const QList<LogLine> &lines) {
+    QStringList events;
+    for (const LogLine &l : lines)
+        events << l.event;
+    return events;
 }
 
 // The time of the first line whose event is `event`; -1 when there is none.

@@ -2,12 +2,15 @@
 #pragma once
 
 // The whole panel in-process against tiny13-sim: the simulator started and reached as COM3,
-// Form1 shown with its history attached as the program does, and "Open COM" pressed on request.
+// Form1 shown with its history attached as the program does, and "Open COM" pressed, its
+// "Verlauf" window opened and its ticks waited for on request.
 // On Windows, where the simulator has no pseudo-terminal, against the same board inside the
 // serial library.
 
 #include "attachhistory.h"
 #include "form1.h"
+#include "historycontroller.h"
+#include "historywindow.h"
 #include "referenceboard.h"
 #ifdef Q_OS_WIN
 #include "libraryboard.h"
@@ -38,6 +41,20 @@ public:
     void pressOpenCom() {
         QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Command1")),
                           Qt::LeftButton);
+    }
+    // Opens the "Verlauf" window as its action does; true once it is shown.
+    bool showHistory() {
+        history->openHistory();
+        return QTest::qWaitForWindowExposed(history->window());
+    }
+    // The live history as the user sees it: "Open COM" pressed, then the "Verlauf" window.
+    bool showLiveHistory() {
+        pressOpenCom();
+        return showHistory();
+    }
+    // Waits until the history holds `ticks` ticks.
+    bool waitForTicks(std::size_t ticks, int ms = 5000) {
+        return QTest::qWaitFor([&] { return history->store().size() >= ticks; }, ms);
     }
     // Waits until the readouts show `expected`.
     bool waitForTexts(const TickTexts &expected, int ms = 5000) {

@@ -10,25 +10,11 @@ panel=$1
 here=$(dirname "$0")
 . "$here/prologue.sh"
 . "$here/xvfb.sh"
-start_xvfb
-start_window_manager
-export XDG_RUNTIME_DIR=$work/runtime LC_ALL=C.UTF-8
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-main_title='Tiny13, AD und PWM neu'
+. "$here/panel_windows.sh"
+start_panel_display
 
-# The visible windows of process $1 named exactly $2.
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null || true; }
-# Waits up to 10 s until process $1 shows a window named $2.
-wait_for_window() {
-    local deadline=$((SECONDS + 10))
-    until [ -n "$(windows_of "$1" "$2")" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "process $1 shows no window \"$2\""
-        sleep 0.1
-    done
-}
 # Closes window $1 as a user does, through the window manager.
 close_through_wm() { xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
-panels_shown() { xdotool search --all --onlyvisible --name "^$main_title\$" 2>/dev/null | wc -l; }
 
 # None runs: a panel starts, with its history.
 "$panel" --history >"$work/first.log" 2>&1 &

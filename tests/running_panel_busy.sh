@@ -10,26 +10,13 @@ panel=$1
 here=$(dirname "$0")
 . "$here/prologue.sh"
 . "$here/xvfb.sh"
-start_xvfb
-start_window_manager
-export XDG_RUNTIME_DIR=$work/runtime LC_ALL=C.UTF-8
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-main_title='Tiny13, AD und PWM neu'
-
-shown_by() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null || true; }
-wait_for() {
-    local deadline=$((SECONDS + 10))
-    until [ -n "$(shown_by "$1" "$2")" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "process $1 shows no window \"$2\""
-        sleep 0.1
-    done
-}
-panels_shown() { xdotool search --all --onlyvisible --name "^$main_title\$" 2>/dev/null | wc -l; }
+. "$here/panel_windows.sh"
+start_panel_display
 
 "$panel" >"$work/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-wait_for "$first" "$main_title"
+wait_for_window "$first" "$main_title"
 socket=$(find "$XDG_RUNTIME_DIR" -type s)
 [ -n "$socket" ] || fail "the panel made no socket"
 inode=$(stat -c %i "$socket")
@@ -52,23 +39,23 @@ grep -q '^tiny13-panel: Das Panel antwortet gerade nicht (es ist beschäftigt od
 "$panel" >"$work/plain.log" 2>&1 &
 plain=$!
 pids+=("$plain")
-wait_for "$plain" "$main_title"
+wait_for_window "$plain" "$main_title"
 [ "$(stat -c %i "$socket")" = "$inode" ] || fail "the plain start replaced the socket"
 kill "$plain"
 wait "$plain" 2>/dev/null || true
 
 # Running again: the request that waited in its socket shows the history.
 kill -CONT "$first"
-wait_for "$first" Verlauf
+wait_for_window "$first" Verlauf
 # Closed as a user closes it; a busy machine may take the key late, so it is sent again.
 deadline=$((SECONDS + 30))
-until [ -z "$(shown_by "$first" Verlauf)" ]; do
+until [ -z "$(windows_of "$first" Verlauf)" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the history window does not close"
-    window=$(shown_by "$first" Verlauf | head -n 1)
+    window=$(windows_of "$first" Verlauf | head -n 1)
     [ -z "$window" ] || xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
     sleep 1
 done
 timeout 10 "$panel" --history >>"$work/busy.out" 2>&1 || fail "the next --history was not answered at once"
-wait_for "$first" Verlauf
+wait_for_window "$first" Verlauf
 [ "$(panels_shown)" = 1 ] || fail "$(panels_shown) panels shown at the end"
 echo "running panel: a stopped panel keeps its socket, the request waits for it"

@@ -19,7 +19,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -102,8 +101,7 @@ void TestComparison::twoGroupsInOneChart() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    history->openHistory();
-    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QVERIFY(panel.showHistory());
     history->opener()->open(first, history->window());
     QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().size() == 1; }, 10000));
     auto *replay = dynamic_cast<RecordingWindow *>(history->opener()->windows().front());
@@ -206,14 +204,7 @@ void TestComparison::twoGroupsInOneChart() {
 
     // A file that is no recording: a message, and the comparison stays.
     QString said;
-    whenOpen([&said] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QStringLiteral("openRecordingFailure"))
-            return false;
-        said = box->text();
-        box->accept();
-        return true;
-    });
+    acceptMessageBox(QStringLiteral("openRecordingFailure"), said);
     history->opener()->compare(replay, other);
     QVERIFY(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
     QVERIFY2(said.contains(QStringLiteral("Zeile 1 passt nicht")), qPrintable(said));

@@ -179,17 +179,15 @@ void TestHistoryWindow::threeLanesShowLines() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
+    QVERIFY(panel.showLiveHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     const ChartProbe *probe = ChartProbe::addTo(window->chart());
     window->findChild<QComboBox *>(QStringLiteral("historySpan"))->setCurrentIndex(0); // 1 min
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 15000));
+    QVERIFY(panel.waitForTicks(2, 15000));
     // The chart, showing the newest ticks, redraws for each that comes in.
     PaintCounter paints(window->chart());
     const std::size_t counted = history->store().size();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 8; }, 15000));
+    QVERIFY(panel.waitForTicks(8, 15000));
     QVERIFY2(paints.count >= int(history->store().size() - counted) - 1,
              qPrintable(QStringLiteral("%1 paints").arg(paints.count)));
     // The PWM moved, so the ADC3 lane has its step line too. (Keys go to the active window, as
@@ -199,7 +197,7 @@ void TestHistoryWindow::threeLanesShowLines() {
     panel.pwm()->setFocus();
     QTest::keyClick(panel.pwm(), Qt::Key_End);
     const std::size_t atChange = history->store().size();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= atChange + 4; }, 10000));
+    QVERIFY(panel.waitForTicks(atChange + 4, 10000));
 
     const QImage image = window->chart()->grab().toImage();
     image.save(m_artifacts + QStringLiteral("/history-window.png"));
@@ -244,7 +242,7 @@ void TestHistoryWindow::recordingEqualsTheReadouts() {
                            panel.form.findChild<QLabel *>(QStringLiteral("Label5"))->text()};
     });
     panel.pressOpenCom();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 1; }, 5000));
+    QVERIFY(panel.waitForTicks(1));
 
     // Started by the shortcut, through the save dialog.
     panel.form.activateWindow();
@@ -306,7 +304,7 @@ void TestHistoryWindow::recordingIntoVanishingFolderStops() {
     HistoryController *history = panel.history;
     panel.pressOpenCom();
     QVERIFY(history->startRecording(folder + QStringLiteral("/a.csv")));
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 2; }, 5000));
+    QVERIFY(panel.waitForTicks(2));
 #ifdef Q_OS_WIN
     // Windows deletes no file open without leave to delete it, and so not its folder: the
     // recording keeps both and goes on.
@@ -348,17 +346,16 @@ void TestHistoryWindow::timeConstantOfTheSimulator() {
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
     panel.pressOpenCom();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 3; }, 10000));
+    QVERIFY(panel.waitForTicks(3, 10000));
     panel.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&panel.form));
     panel.pwm()->setFocus();
     QTest::keyClick(panel.pwm(), Qt::Key_End); // 248
     const std::size_t atStep = history->store().size();
     // Five time constants and more after it.
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= atStep + 16; }, 30000));
-    history->openHistory();
+    QVERIFY(panel.waitForTicks(atStep + 16, 30000));
+    QVERIFY(panel.showHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     HistoryChartWidget *chart = window->chart();
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pause")), Qt::LeftButton);
 
@@ -381,18 +378,16 @@ void TestHistoryWindow::closing() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
-    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QVERIFY(panel.showLiveHistory());
     // Closing the history leaves the panel polling.
     history->window()->close();
     const std::size_t before = history->store().size();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= before + 2; }, 5000));
+    QVERIFY(panel.waitForTicks(before + 2));
     QVERIFY(panel.form.isVisible());
 
     history->openHistory();
     QVERIFY(history->startRecording(path));
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= before + 4; }, 5000));
+    QVERIFY(panel.waitForTicks(before + 4));
     // Closing the panel closes the history and ends the recording; the port is closed.
     panel.form.close();
     QVERIFY(!history->window()->isVisible());

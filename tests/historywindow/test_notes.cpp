@@ -120,17 +120,15 @@ void TestNotes::aNoteFromTheKeyToTheReplay() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
+    QVERIFY(panel.showLiveHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     const ChartProbe *probe = ChartProbe::addTo(window->chart());
     auto *button = window->findChild<QPushButton *>(QStringLiteral("noteButton"));
     QVERIFY(button && button->isVisible());
     QCOMPARE(button->text(), QStringLiteral("&Notiz setzen")); // Alt+N
     QCOMPARE(history->noteAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     QVERIFY(history->startRecording(path));
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 3; }, 10000));
+    QVERIFY(panel.waitForTicks(3, 10000));
 
     // Ctrl+M in the history window; the text takes two ticks to type.
     window->activateWindow();
@@ -165,7 +163,7 @@ void TestNotes::aNoteFromTheKeyToTheReplay() {
     window->chart()->view().setPaused(false);
 
     // In the recording: in the row of the first tick at or after its moment.
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= ticksBefore + 4; }, 10000));
+    QVERIFY(panel.waitForTicks(ticksBefore + 4, 10000));
     history->stopRecording();
     std::size_t rows = 0;
     QVERIFY(QTest::qWaitFor(
@@ -210,10 +208,8 @@ void TestNotes::aNoteNotSet() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
+    QVERIFY(panel.showLiveHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     std::size_t recorded = 0;
     QObject::connect(history, &HistoryController::tickStored, [&] {
         if (history->recording())

@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -111,10 +110,8 @@ void TestRecordingView::theHistoryWindowShowsTheRecording() {
     const QString mainTitle = panel.form.windowTitle();
     const QStringList mainWidgets = widgetsOf(&panel.form);
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
+    QVERIFY(panel.showLiveHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(
         QTest::qWaitFor([&] { return windowsystem::hasTitle(window, QStringLiteral("Verlauf")); }));
     QCOMPARE(badgeText(window), QString());
@@ -168,7 +165,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
     panel.pressOpenCom();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 1; }, 5000));
+    QVERIFY(panel.waitForTicks(1));
     const std::vector<HistoryTick> recorded = recordSome(panel, path, 10);
     QCOMPARE(recorded.size(), std::size_t(10));
     QFile file(path);
@@ -177,8 +174,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
     file.close();
 
     // "Aufzeichnung öffnen…" in the history window, through the file dialog.
-    history->openHistory();
-    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QVERIFY(panel.showHistory());
     auto *button = history->window()->findChild<QPushButton *>(QStringLiteral("openRecording"));
     QVERIFY(button);
     QCOMPARE(button->text(), QStringLiteral("Aufzeichnung ö&ffnen…"));
@@ -240,7 +236,7 @@ void TestRecordingView::aRecordingOpenedAgain() {
 
     // The live history goes on beside it; the file stays as it was.
     const std::size_t live = history->store().size();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= live + 1; }, 5000));
+    QVERIFY(panel.waitForTicks(live + 1));
     QCOMPARE(store.size(), recorded.size());
     opened->close();
     QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().isEmpty(); }, 2000));
@@ -264,19 +260,11 @@ void TestRecordingView::aFileThatIsNoRecording() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    history->openHistory();
-    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QVERIFY(panel.showHistory());
     const int windowsBefore = int(QApplication::topLevelWidgets().size());
 
     QString said;
-    whenOpen([&said] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QStringLiteral("openRecordingFailure"))
-            return false;
-        said = box->text();
-        box->accept();
-        return true;
-    });
+    acceptMessageBox(QStringLiteral("openRecordingFailure"), said);
     answerFileDialog(path);
     history->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(history->window()));
@@ -327,9 +315,8 @@ void TestRecordingView::aLargeRecordingReadWhileTicksGoOn() {
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
     panel.pressOpenCom();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= 1; }, 5000));
-    history->openHistory();
-    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QVERIFY(panel.waitForTicks(1));
+    QVERIFY(panel.showHistory());
 
     // The window thread's longest wait between two events of a 10 ms timer, while it reads.
     QElapsedTimer clock;
@@ -404,8 +391,7 @@ void TestRecordingView::aReadCancelled() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    history->openHistory();
-    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QVERIFY(panel.showHistory());
     bool told = false;
     connect(history->opener(), &RecordingOpener::opened, [&told] { told = true; });
     connect(history->opener(), &RecordingOpener::refused, [&told] { told = true; });
@@ -469,17 +455,9 @@ void TestRecordingView::noFileButAFile() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    history->openHistory();
-    QVERIFY(QTest::qWaitForWindowExposed(history->window()));
+    QVERIFY(panel.showHistory());
     QString said;
-    whenOpen([&said] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QStringLiteral("openRecordingFailure"))
-            return false;
-        said = box->text();
-        box->accept();
-        return true;
-    });
+    acceptMessageBox(QStringLiteral("openRecordingFailure"), said);
 #ifdef Q_OS_WIN
     // Windows' file dialog offers no pipe and no device: the name goes where the dialog's goes.
     history->opener()->open(path, history->window());

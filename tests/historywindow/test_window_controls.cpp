@@ -97,9 +97,8 @@ void TestWindowControls::theWindowsButtonRecords() {
     PanelOnSim panel(kModelBoard);
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    history->openHistory();
+    QVERIFY(panel.showHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     auto *button = window->findChild<QPushButton *>(QStringLiteral("recordingButton"));
     QVERIFY(button && button->isVisible());
     QCOMPARE(button->text(), QStringLiteral("A&ufzeichnung starten…")); // Alt+U
@@ -158,9 +157,8 @@ void TestWindowControls::aReplayIsNoLiveChart() {
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
     feedTicks(history, 40);
-    history->openHistory();
+    QVERIFY(panel.showHistory());
     HistoryWindow *live = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(live));
     QVERIFY(live->saveData(path));
     history->opener()->open(path, live);
     QVERIFY(QTest::qWaitFor([&] { return history->opener()->windows().size() == 1; }, 10000));
@@ -213,9 +211,8 @@ void TestWindowControls::backToNowFromAChartScrolledBack() {
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
     feedTicks(history, 300); // five and a half minutes
-    history->openHistory();
+    QVERIFY(panel.showHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     HistoryChartWidget *chart = window->chart();
     auto *backToNow = window->findChild<QPushButton *>(QStringLiteral("backToNow"));
     auto *pause = window->findChild<QPushButton *>(QStringLiteral("pause"));
@@ -261,9 +258,8 @@ void TestWindowControls::eachButtonItsOwnAltKey() {
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
     feedTicks(history, 5);
-    history->openHistory();
+    QVERIFY(panel.showHistory());
     HistoryWindow *live = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(live));
     QVERIFY(history->startRecording(path));
     feedTicks(history, 2, 5);
     history->stopRecording();

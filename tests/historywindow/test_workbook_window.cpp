@@ -131,17 +131,15 @@ void TestWorkbookWindow::aRecordingThatEnded() {
     PanelOnSim panel;
     QVERIFY(panel.ready());
     HistoryController *history = panel.history;
-    panel.pressOpenCom();
-    history->openHistory();
+    QVERIFY(panel.showLiveHistory());
     HistoryWindow *window = history->window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     auto *ended = window->findChild<EndedRecording *>(QStringLiteral("endedRecording"));
     QVERIFY(ended);
     QCOMPARE(ended->text(), QString());
 
     QVERIFY(history->startRecording(path));
     const std::size_t from = history->store().size();
-    QVERIFY(QTest::qWaitFor([&] { return history->store().size() >= from + 4; }, 15000));
+    QVERIFY(panel.waitForTicks(from + 4, 15000));
     QCOMPARE(ended->text(), QString()); // not while it runs
     history->stopRecording();
     // With the rows the file holds, once the last have reached it.

@@ -5,22 +5,9 @@
 # "Der Datenträger ist voll", and every row in the file must be whole, so the file reads to
 # its end. Skipped where no such namespace can be made. Usage: recording_disk.sh PROBE
 set -euo pipefail
-if [ "${1:-}" != --inside ]; then
-    if [ "$(id -u)" -ne 0 ] && unshare --map-root-user --mount true 2>/dev/null; then
-        exec unshare --map-root-user --mount "$0" --inside "$@"
-    elif [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
-        exec unshare --mount --propagation private "$0" --inside "$@"
-    fi
-    echo "SKIPPED: needs a mount namespace (user namespaces, or root)"
-    exit 77
-fi
-shift
+. "$(dirname "$0")/../small_disk.sh"
 probe=$1
-. "$(dirname "$0")/../prologue.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-mkdir "$work/stick"
-mount -t tmpfs -o size=128k stick "$work/stick" || fail "cannot mount a tmpfs here"
-at_exit 'umount "$work/stick"'
 # Most of it taken: a few hundred rows fit, the last of them across a page that is not there.
 head -c 100000 /dev/zero >"$work/stick/filler"
 csv=$work/stick/Tiny13.csv

@@ -7,22 +7,9 @@
 # stay whole, with no temporary file left beside it. Skipped where no such namespace can be
 # made. Usage: saving_disk.sh PROBE
 set -euo pipefail
-if [ "${1:-}" != --inside ]; then
-    if [ "$(id -u)" -ne 0 ] && unshare --map-root-user --mount true 2>/dev/null; then
-        exec unshare --map-root-user --mount "$0" --inside "$@"
-    elif [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
-        exec unshare --mount --propagation private "$0" --inside "$@"
-    fi
-    echo "SKIPPED: needs a mount namespace (user namespaces, or root)"
-    exit 77
-fi
-shift
+. "$(dirname "$0")/../small_disk.sh"
 probe=$1
-. "$(dirname "$0")/../prologue.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-mkdir "$work/stick"
-mount -t tmpfs -o size=128k stick "$work/stick" || fail "cannot mount a tmpfs here"
-at_exit 'umount "$work/stick"'
 csv=$work/stick/Tiny13.csv
 printf 'alt\r\n' >"$csv"
 cp "$csv" "$work/older.csv"

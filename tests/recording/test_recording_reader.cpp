@@ -9,6 +9,7 @@
 #include "recording.h"
 #include "recordingreader.h"
 #include "rownotes.h"
+#include "tickdescription.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -100,18 +101,6 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
-}
-
-QString describe(const HistoryTick &t) {
-    return QStringLiteral("wall %1 session %2 arrived %3 adc2 %4 adc3 %5 freq %6 sens %7 pwm %8")
-        .arg(t.wallMs)
-        .arg(t.sessionMs)
-        .arg(t.arrived)
-        .arg(t.adc2)
-        .arg(t.adc3)
-        .arg(t.freq)
-        .arg(t.sensitivity)
-        .arg(t.pwm);
 }
 
 // The first `count` ticks of `read` are those of `want`, their seconds counted from the

@@ -5,23 +5,12 @@
 // each row spoilt byte by byte. And they do take nearly every row the panel writes.
 #include "historycsv.h"
 #include "rowreader.h"
+#include "tickdescription.h"
 
 #include <QDateTime>
 #include <QTest>
 
 namespace {
-
-QString describe(const HistoryTick &t) {
-    return QStringLiteral("wall %1 session %2 arrived %3 adc2 %4 adc3 %5 freq %6 sens %7 pwm %8")
-        .arg(t.wallMs)
-        .arg(t.sessionMs)
-        .arg(t.arrived)
-        .arg(t.adc2)
-        .arg(t.adc3)
-        .arg(t.freq)
-        .arg(t.sensitivity)
-        .arg(t.pwm);
-}
 
 // A row without its line end and its note's field, which the reader of a file takes off before
 // the row reader gets the rest: as a row of a file without notes.
