@@ -22,22 +22,21 @@ wine_path() {
     echo "Z:${p//\//\\}"
 }
 
-# Runs a Windows program; its standard output is passed on (once it has ended), its standard
-# error and wine's go to $work/stderr. Now and then, on a busy machine, wine's client loses the
-# wineserver as it starts (the server of the last program was just ending): wine then says
-# "wine client error" and the program never ran. Such a start, with no output, is tried once
-# more.
+# Runs a Windows program; its standard output is passed on as it comes, its standard error and
+# wine's go to $work/stderr. Now and then, on a busy machine, wine's client loses the wineserver
+# as it starts (the server of the last program was just ending): wine then says "wine client
+# error", fails, and the program never ran. Such a start is tried once more. (While a program
+# runs, its server stays: a loss then is no start that failed.)
 run_wine() {
-    local before out status try
+    local before status try
     for try in 1 2; do
         before=$(wine_client_errors)
         status=0
-        out=$(timeout 300 "$WINE" "$@" 2>>"$work/stderr") || status=$?
-        [ -z "$out" ] && [ "$(wine_client_errors)" != "$before" ] || break
+        timeout 300 "$WINE" "$@" 2>>"$work/stderr" || status=$?
+        [ "$status" -ne 0 ] && [ "$(wine_client_errors)" != "$before" ] || break
         echo "run_wine: wine lost its server starting $1; started again" >>"$work/stderr"
         sleep 1
     done
-    [ -z "$out" ] || printf '%s\n' "$out"
     return "$status"
 }
 # How many times wine's client has lost its server in this test.
