@@ -17,19 +17,10 @@ drive=$WINEPREFIX/drive_c
 zip_pe=$(cd "$windows/dist/tiny13-panel" && find . -type f -exec sh -c '[ "$(LC_ALL=C head -c 2 "$1")" = MZ ]' sh {} \; -print | wc -l)
 
 # A value of a registry key, as reg.exe prints it; empty when there is none (the callers say
-# what is missing; they ask for values that should be there, and check a key's absence with
-# reg.exe itself). Asked up to three times: now and then, on a loaded machine, a wine program
-# fails to start at all, and wine's exit code then looks like reg.exe's own for "none". Each
-# such answer is noted in $work/stderr, which a failure shows.
+# what is missing).
 regvalue() {
-    local out rc try
-    for try in 1 2 3; do
-        rc=0
-        out=$(run_wine reg.exe query "$1" /v "$2" 2>/dev/null) || rc=$?
-        [ "$rc" -ne 0 ] || break
-        echo "regvalue: reg.exe query $1 /v $2 ended with $rc (try $try)" >>"$work/stderr"
-    done
-    tr -d '\r' <<<"$out" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
+    { run_wine reg.exe query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' |
+        awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
 }
 # What wine and reg.exe said last, after a failure's own line.
 fail_details() {
